@@ -1,0 +1,52 @@
+# Shared build settings: warnings per target, GoogleTest from Debian's sources, Wine as test emulator.
+
+function(brantmoor_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual -Wformat=2)
+  if(WIN32)
+    # Win32 W functions take wide strings; keep the build in Unicode mode everywhere.
+    target_compile_definitions(${target} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+  endif()
+endfunction()
+
+macro(brantmoor_setup_tests)
+  if(WIN32)
+    find_program(WINE_LOADER NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+    find_program(WINE_SERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH)
+    if(NOT WINE_LOADER OR NOT WINE_SERVER)
+      message(FATAL_ERROR "wine64 is needed to run the Windows tests (Debian package wine64)")
+    endif()
+    set(WINE_PREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh
+                   @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                   WORLD_READ WORLD_EXECUTE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
+  endif()
+  set(BRANTMOOR_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Debian libgtest-dev)")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${BRANTMOOR_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endmacro()
+
+# brantmoor_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# One test executable whose GoogleTest cases become CTest tests, discovered when CTest runs.
+function(brantmoor_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  brantmoor_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(labels ${ARG_LABELS})
+  if(WIN32)
+    list(APPEND labels wine)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 180
+    TEST_LIST ${name}_TESTS
+    PROPERTIES TIMEOUT 600)
+  # gtest_discover_tests flattens a list of labels; set them after discovery instead.
+  set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${label_script}
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+endfunction()

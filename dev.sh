@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# One entry point for a Debian 12 machine:
+#   ./dev.sh test   install what is missing, build both targets, run every test (Linux and Wine)
+#   ./dev.sh demo   install what is missing, build, lay out the demo installation, start the wizard on it
+#   ./dev.sh build  install what is missing and build both targets
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config libgtest-dev
+  qt6-base-dev
+  firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
+  xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
+  util-linux procps
+)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "== installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  # The machine's own Firebird service must not be started by the package: tests run a private server.
+  local guard=""
+  if [ ! -e /usr/sbin/policy-rc.d ]; then
+    guard=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$guard" >/dev/null
+    $sudo chmod +x "$guard"
+  fi
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  [ -z "$guard" ] || $sudo rm -f "$guard"
+}
+
+build() {
+  for preset in linux windows; do
+    echo "== configure and build: $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+  done
+}
+
+run_tests() {
+  local status=0
+  echo "== tests: linux"
+  ctest --preset linux || status=1
+  echo "== tests: windows (under Wine)"
+  ctest --preset windows || status=1
+  return $status
+}
+
+case "${1:-test}" in
+  deps) install_packages ;;
+  build) install_packages; build ;;
+  test) install_packages; build; run_tests ;;
+  demo) install_packages; build; exec "$ROOT/tools/demo.sh" ;;
+  *) echo "usage: $0 test|demo|build|deps" >&2; exit 2 ;;
+esac
