@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -24,11 +26,23 @@ extern char** environ;
 
 namespace {
 
+// Output already taken from a pipe's read end but not yet handed out. Reading the pipe in large pieces
+// saves a system call or two for every small block the caller asks for.
+struct TReadBuffer {
+  static constexpr std::size_t Capacity = 64 * 1024;
+  std::vector<char> Data = std::vector<char>(Capacity);
+  std::size_t Start = 0;
+  std::size_t End = 0;
+  std::size_t Size() const { return End - Start; }
+};
+
 struct TPosixObject {
   enum class TKind { Pipe, Process, Thread } Kind = TKind::Pipe;
   int Fd = -1;  // a pipe end
   // The other end of the same pipe, so that a process given the write end can watch the read end.
   int PartnerFd = -1;
+  // The read end's buffer, shared with the write end and with a process whose output goes there.
+  std::shared_ptr<TReadBuffer> Buffer;
   pid_t Pid = 0;
   int PidFd = -1;
   int OutputFd = -1;  // own duplicate of the read end of the child's output pipe
@@ -91,12 +105,15 @@ class TPosixProcessFacade final : public IProcessFacade {
     // Close-on-exec: a child gets the ends only as its standard handles, never by accident.
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     std::lock_guard<std::mutex> lock(FMutex);
+    const auto buffer = std::make_shared<TReadBuffer>();
     TPosixObject readEnd;
     readEnd.Fd = fds[0];
     readEnd.PartnerFd = fds[1];
+    readEnd.Buffer = buffer;
     TPosixObject writeEnd;
     writeEnd.Fd = fds[1];
     writeEnd.PartnerFd = fds[0];
+    writeEnd.Buffer = buffer;
     AReadEnd = Add(readEnd);
     AWriteEnd = Add(writeEnd);
     return true;
@@ -105,6 +122,7 @@ class TPosixProcessFacade final : public IProcessFacade {
   bool CreateChildProcess(const std::string& ACommandLine, TProcessHandle AStdInput,
                           TProcessHandle AStdOutput, TProcessInformation& AInfo) override {
     int inFd = -1, outFd = -1, outReadFd = -1;
+    std::shared_ptr<TReadBuffer> outBuffer;
     {
       std::lock_guard<std::mutex> lock(FMutex);
       const TPosixObject* in = Find(AStdInput, TPosixObject::TKind::Pipe);
@@ -113,6 +131,7 @@ class TPosixProcessFacade final : public IProcessFacade {
       inFd = in->Fd;
       outFd = out->Fd;
       outReadFd = out->PartnerFd;
+      outBuffer = out->Buffer;
     }
     const std::vector<std::string> args = SplitCommandLine(ACommandLine);
     if (args.empty() || args[0].empty()) return false;
@@ -148,6 +167,7 @@ class TPosixProcessFacade final : public IProcessFacade {
     process.PidFd = OpenPidFd(pid);
     if (process.PidFd >= 0) ::fcntl(process.PidFd, F_SETFD, FD_CLOEXEC);
     process.OutputFd = outReadFd >= 0 ? ::fcntl(outReadFd, F_DUPFD_CLOEXEC, 0) : -1;
+    process.Buffer = outBuffer;
     TPosixObject thread;
     thread.Kind = TPosixObject::TKind::Thread;
     std::lock_guard<std::mutex> lock(FMutex);
@@ -162,7 +182,9 @@ class TPosixProcessFacade final : public IProcessFacade {
       std::lock_guard<std::mutex> lock(FMutex);
       TPosixObject* p = Find(AProcess, TPosixObject::TKind::Process);
       if (!p) return TWaitResult::Failed;
-      if (p->Reaped || TryReap(*p)) return TWaitResult::Signaled;
+      if (p->Reaped || (p->PidFd < 0 && TryReap(*p))) return TWaitResult::Signaled;
+      // Output waiting in our own buffer counts as output that arrived.
+      if (p->Buffer && p->Buffer->Size() > 0) return TWaitResult::TimedOut;
       pidFd = p->PidFd;
       outputFd = p->OutputFd;
     }
@@ -192,23 +214,38 @@ class TPosixProcessFacade final : public IProcessFacade {
     }
   }
 
+  // Counts what this facade has taken from the pipe and not handed out yet; when that is nothing, whatever
+  // the pipe holds is taken first (a read of a pipe that polls readable does not wait). FIONREAD would
+  // tell without taking, but it needs the pipe's lock, which a child writing fast holds most of the time.
   bool PeekNamedPipe(TProcessHandle AReadEnd, std::uint32_t& ABytesAvailable) override {
-    const int fd = PipeFd(AReadEnd);
-    int available = 0;
-    if (fd < 0 || ::ioctl(fd, FIONREAD, &available) != 0) return false;
-    ABytesAvailable = static_cast<std::uint32_t>(available);
+    std::shared_ptr<TReadBuffer> buffer;
+    const int fd = ReadEnd(AReadEnd, buffer);
+    if (fd < 0) return false;
+    if (buffer->Size() == 0) {
+      pollfd readable = {fd, POLLIN, 0};
+      int rc;
+      do {
+        rc = ::poll(&readable, 1, 0);
+      } while (rc < 0 && errno == EINTR);
+      if (rc < 0) return false;
+      if (rc > 0 && (readable.revents & POLLIN) && !Fill(fd, *buffer)) return false;
+    }
+    ABytesAvailable = static_cast<std::uint32_t>(buffer->Size());
     return true;
   }
 
+  // Like ReadFile on a pipe: blocks only while nothing is waiting, and gives at most ASize of what is.
   bool ReadFile(TProcessHandle AReadEnd, void* ABuffer, std::uint32_t ASize,
                 std::uint32_t& ABytesRead) override {
-    const int fd = PipeFd(AReadEnd);
+    std::shared_ptr<TReadBuffer> buffer;
+    const int fd = ReadEnd(AReadEnd, buffer);
     if (fd < 0) return false;
-    ssize_t n;
-    do {
-      n = ::read(fd, ABuffer, ASize);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) return false;  // 0: every write end is closed, as a broken pipe on Windows
+    TReadBuffer& b = *buffer;
+    if (b.Size() == 0 && !Fill(fd, b)) return false;
+    const std::size_t n = std::min(b.Size(), static_cast<std::size_t>(ASize));
+    std::memcpy(ABuffer, b.Data.data() + b.Start, n);
+    b.Start += n;
+    if (b.Start == b.End) b.Start = b.End = 0;
     ABytesRead = static_cast<std::uint32_t>(n);
     return true;
   }
@@ -217,11 +254,17 @@ class TPosixProcessFacade final : public IProcessFacade {
   std::string OemToUtf8(const char* AText) override {
     std::string out;
     const auto* p = reinterpret_cast<const unsigned char*>(AText);
-    const unsigned char* end = p;
-    while (*end) ++end;
+    const unsigned char* end = p + std::strlen(AText);
     out.reserve(static_cast<std::size_t>(end - p));
     while (p < end) {
       const unsigned char* start = p;
+      // Console output is mostly ASCII: step over it 32 bytes at a time.
+      while (end - p >= 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p, 32);
+        if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) break;
+        p += 32;
+      }
       while (p < end && *p < 0x80) ++p;
       out.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
       if (p == end) break;
@@ -271,10 +314,24 @@ class TPosixProcessFacade final : public IProcessFacade {
     return it != FObjects.end() && it->second.Kind == AKind ? &it->second : nullptr;
   }
 
-  int PipeFd(TProcessHandle AHandle) {
+  int ReadEnd(TProcessHandle AHandle, std::shared_ptr<TReadBuffer>& ABuffer) {
     std::lock_guard<std::mutex> lock(FMutex);
     const TPosixObject* o = Find(AHandle, TPosixObject::TKind::Pipe);
-    return o ? o->Fd : -1;
+    if (!o || !o->Buffer) return -1;
+    ABuffer = o->Buffer;
+    return o->Fd;
+  }
+
+  // Reads what the pipe holds into the empty buffer; waits while the pipe is empty.
+  static bool Fill(int AFd, TReadBuffer& ABuffer) {
+    ssize_t n;
+    do {
+      n = ::read(AFd, ABuffer.Data.data(), TReadBuffer::Capacity);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;  // 0: every write end is closed, as a broken pipe on Windows
+    ABuffer.Start = 0;
+    ABuffer.End = static_cast<std::size_t>(n);
+    return true;
   }
 
   static bool TryReap(TPosixObject& AProcess) {
