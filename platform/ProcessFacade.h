@@ -38,7 +38,8 @@ class IProcessFacade {
   // Waits at most AMilliseconds for the process to end.
   virtual TWaitResult WaitForSingleObject(TProcessHandle AProcess, std::uint32_t AMilliseconds) = 0;
 
-  // The number of bytes waiting in the pipe, without taking any out.
+  // The number of bytes waiting in the pipe, without taking any out for the caller: non-zero whenever
+  // something is waiting (on Linux it may count less than the pipe holds, never zero then).
   virtual bool PeekNamedPipe(TProcessHandle AReadEnd, std::uint32_t& ABytesAvailable) = 0;
 
   // Reads at most ASize bytes; blocks while the pipe is empty. ABytesRead stays as it was on failure.
