@@ -120,6 +120,9 @@ bool SaveHive(const std::string& APath, const THive& AHive) {
   return ok;
 }
 
+// Key and value names stand on one line of the hive; a line break in one cannot be stored.
+bool FitsOnOneLine(const std::string& AName) { return AName.find_first_of("\r\n") == std::string::npos; }
+
 struct TOpenKey {
   TRegKey Root = 0;
   std::string HivePath;
@@ -183,6 +186,7 @@ class TPosixRegistry final : public IRegistry {
     if (!Resolve(AKey, key)) return kRegInvalidHandle;
     if (!(key.Access & kRegKeySetValue)) return kRegAccessDenied;
     if (AType != kRegSz && AType != kRegExpandSz) return kRegInvalidParameter;
+    if (!FitsOnOneLine(AName)) return kRegInvalidParameter;
     if (!IsHiveWritable(key.HivePath)) return kRegAccessDenied;
     THive hive = LoadHive(key.HivePath);
     std::string fullPath = FullPathOf(key);
@@ -231,6 +235,7 @@ class TPosixRegistry final : public IRegistry {
     if (!Resolve(AParent, parent)) return kRegInvalidHandle;
     std::vector<std::string> parts;
     if (!SplitSubKey(ASubKey, parts)) return kRegBadPathname;
+    if (!FitsOnOneLine(ASubKey)) return kRegInvalidParameter;
     TOpenKey key = parent;
     key.Access = AAccess;
     for (const std::string& part : parts) key.Path += (key.Path.empty() ? "" : "\\") + part;
