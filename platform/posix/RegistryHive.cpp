@@ -394,7 +394,9 @@ THive THive::Parse(const std::string& ABytes) {
     std::string data;
     if (SplitValueLine(line, name, data)) {
       if (IsHexData(data)) {
-        while (EndsWithContinuation(entry.Lines.back()) && i + 1 < lines.size()) {
+        // A key line always starts a key, also after a broken continuation.
+        while (EndsWithContinuation(entry.Lines.back()) && i + 1 < lines.size() &&
+               TrimLeft(lines[i + 1]).rfind('[', 0) != 0) {
           std::string joined = TrimRight(data);
           data = joined.substr(0, joined.size() - 1) + TrimLeft(lines[++i]);
           entry.Lines.push_back(lines[i]);

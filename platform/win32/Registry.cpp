@@ -23,7 +23,13 @@ std::string Utf8Of(const wchar_t* AText, std::size_t ALength) {
   return text;
 }
 
-HKEY HandleOf(TRegKey AKey) { return reinterpret_cast<HKEY>(AKey); }
+// The predefined roots arrive as their 32-bit numbers; HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER are
+// those numbers sign-extended.
+HKEY HandleOf(TRegKey AKey) {
+  if (AKey == kRegHKeyLocalMachine) return HKEY_LOCAL_MACHINE;
+  if (AKey == kRegHKeyCurrentUser) return HKEY_CURRENT_USER;
+  return reinterpret_cast<HKEY>(AKey);
+}
 
 class TWin32Registry final : public IRegistry {
  public:

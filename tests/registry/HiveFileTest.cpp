@@ -231,7 +231,10 @@ TEST_F(HiveFileTest, BrokenHiveReadsWhatItHoldsAndAWriteKeepsIt) {
       "\"Versteckt\"=\"unter kaputtem Kopf\"\n\n"
       "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Weg]\n\n"
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Heil\\Unter]\n"
-      "\"Tief\"=\"auch\"\n";
+      "\"Tief\"=\"auch\"\n"
+      "\"Abgerissen\"=hex:01,\\\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Danach]\n"
+      "\"Da\"=\"ja\"\n";
   WriteBytes(FMachine, broken);
   struct TCase {
     const char* Path;
@@ -248,6 +251,7 @@ TEST_F(HiveFileTest, BrokenHiveReadsWhatItHoldsAndAWriteKeepsIt) {
       {"SOFTWARE\\Heil", "Kurz", ""},
       {"SOFTWARE\\Kaputt", "Versteckt", ""},
       {"SOFTWARE\\Heil\\Unter", "Tief", "auch"},
+      {"SOFTWARE\\Danach", "Da", "ja"},
   };
   auto readAll = [&] {
     for (const TCase& c : cases) {
