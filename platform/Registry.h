@@ -44,7 +44,6 @@ inline constexpr std::int32_t kRegAccessDenied = 5;
 inline constexpr std::int32_t kRegInvalidHandle = 6;
 inline constexpr std::int32_t kRegInvalidParameter = 87;
 inline constexpr std::int32_t kRegBadPathname = 161;
-inline constexpr std::int32_t kRegWriteFault = 29;
 inline constexpr std::int32_t kRegKeyDeleted = 1018;
 
 class IRegistry {
