@@ -14,7 +14,8 @@
 # like), is compiled by windres into the target; RC_FILES are added as further resource scripts.
 # Linux: brantmoor_versionblock builds the same VS_VERSIONINFO block, which goes into the executable's
 # ELF section .brantmoor_version; RC_LINES and RC_FILES play no part there.
-# Either way the file helper reads the block back from the built file.
+# Either way the file helper reads the block back from the built file. The target's properties
+# BRANTMOOR_VERSION_RC (both targets) and BRANTMOOR_VERSION_BLOCK (Linux: the bare block) name the outputs.
 
 set(BRANTMOOR_VERSION_GENERATOR_SOURCE ${CMAKE_CURRENT_LIST_DIR}/VersionBlockGen.cpp)
 
@@ -69,33 +70,36 @@ function(brantmoor_version_info target)
   string(REPLACE "." "," product_commas "${VERSION_PRODUCT}")
   set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_version)
 
-  if(WIN32)
-    set(rc "// Generated from ${description}; do not edit.\n#pragma code_page(65001)\n")
-    string(APPEND rc "1 VERSIONINFO\nFILEVERSION ${file_commas}\nPRODUCTVERSION ${product_commas}\n"
-      "FILEFLAGSMASK ${flags_mask}\nFILEFLAGS ${flags}\nFILEOS ${file_os}\n"
-      "FILETYPE ${VERSION_FILE_TYPE}\nFILESUBTYPE ${file_subtype}\nBEGIN\n")
-    if(VERSION_STRING_TABLES)
-      string(APPEND rc "  BLOCK \"StringFileInfo\"\n  BEGIN\n")
-      foreach(table ${VERSION_STRING_TABLES})
-        string(APPEND rc "    BLOCK \"${table}\"\n    BEGIN\n")
-        set(pairs ${VERSION_STRINGS_${table}})
-        while(pairs)
-          list(POP_FRONT pairs key value)
-          string(REPLACE "\"" "\"\"" value "${value}")
-          string(APPEND rc "      VALUE \"${key}\", \"${value}\"\n")
-        endwhile()
-        string(APPEND rc "    END\n")
-      endforeach()
-      string(APPEND rc "  END\n")
-    endif()
-    set(words "")
-    foreach(translation ${VERSION_TRANSLATIONS})
-      string(REPLACE ":" ";" pair "${translation}")
-      list(GET pair 0 language)
-      list(GET pair 1 code_page)
-      string(APPEND words ", 0x${language}, 0x${code_page}")
+  # The resource script: compiled on Windows; on Linux written all the same, so windres can check the block.
+  set(rc "// Generated from ${description}; do not edit.\n#pragma code_page(65001)\n")
+  string(APPEND rc "1 VERSIONINFO\nFILEVERSION ${file_commas}\nPRODUCTVERSION ${product_commas}\n"
+    "FILEFLAGSMASK ${flags_mask}\nFILEFLAGS ${flags}\nFILEOS ${file_os}\n"
+    "FILETYPE ${VERSION_FILE_TYPE}\nFILESUBTYPE ${file_subtype}\nBEGIN\n")
+  if(VERSION_STRING_TABLES)
+    string(APPEND rc "  BLOCK \"StringFileInfo\"\n  BEGIN\n")
+    foreach(table ${VERSION_STRING_TABLES})
+      string(APPEND rc "    BLOCK \"${table}\"\n    BEGIN\n")
+      set(pairs ${VERSION_STRINGS_${table}})
+      while(pairs)
+        list(POP_FRONT pairs key value)
+        string(REPLACE "\"" "\"\"" value "${value}")
+        string(APPEND rc "      VALUE \"${key}\", \"${value}\"\n")
+      endwhile()
+      string(APPEND rc "    END\n")
     endforeach()
-    string(APPEND rc "  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\"${words}\n  END\nEND\n")
+    string(APPEND rc "  END\n")
+  endif()
+  set(words "")
+  foreach(translation ${VERSION_TRANSLATIONS})
+    string(REPLACE ":" ";" pair "${translation}")
+    list(GET pair 0 language)
+    list(GET pair 1 code_page)
+    string(APPEND words ", 0x${language}, 0x${code_page}")
+  endforeach()
+  string(APPEND rc "  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\"${words}\n  END\nEND\n")
+  set_target_properties(${target} PROPERTIES BRANTMOOR_VERSION_RC ${out_dir}/version.rc)
+
+  if(WIN32)
     foreach(line ${ARG_RC_LINES})
       string(APPEND rc "${line}\n")
     endforeach()
@@ -116,6 +120,7 @@ function(brantmoor_version_info target)
         string(APPEND text "STRING ${key}\t${value}\n")
       endwhile()
     endforeach()
+    _brantmoor_write_if_changed(${out_dir}/version.rc "${rc}")
     _brantmoor_write_if_changed(${out_dir}/version.txt "${text}")
     if(NOT TARGET brantmoor_versionblock)
       add_executable(brantmoor_versionblock ${BRANTMOOR_VERSION_GENERATOR_SOURCE})
@@ -128,5 +133,6 @@ function(brantmoor_version_info target)
       COMMENT "Version block of ${target}"
       VERBATIM)
     target_sources(${target} PRIVATE ${out_dir}/version_block.cpp)
+    set_target_properties(${target} PROPERTIES BRANTMOOR_VERSION_BLOCK ${out_dir}/version_block.bin)
   endif()
 endfunction()
