@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "foundation/Exceptions.h"
 #include "foundation/UFormatSettings.h"
@@ -132,6 +133,27 @@ TEST(DateFormatFromLocale, StrftimeFormatsBecomePicturesWithTheirSeparator) {
     EXPECT_EQ(format.DateSeparator, c.separator) << c.strftime;
     EXPECT_EQ(format.ShortDateFormat, c.picture) << c.strftime;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UserDateFormat, RegionalSettingsGiveDayMonthYearAndTheirSeparator) {
+#ifndef _WIN32
+  // The C locale, the one every Linux machine has: month/day/two-digit year.
+  setenv("LC_ALL", "C", 1);
+  const TSystemDateFormat c = UserShortDateFormat();
+  EXPECT_EQ(c.DateSeparator, '/');
+  EXPECT_EQ(c.ShortDateFormat, "mm/dd/yy");
+#endif
+  const TSystemDateFormat format = UserShortDateFormat();
+  for (char letter : {'d', 'm', 'y'})
+    EXPECT_NE(format.ShortDateFormat.find(letter), std::string::npos) << format.ShortDateFormat;
+  EXPECT_NE(format.ShortDateFormat.find(format.DateSeparator), std::string::npos) << format.ShortDateFormat;
+  // The program's settings start from them.
+  EXPECT_EQ(FormatSettings().ShortDateFormat, format.ShortDateFormat);
+  EXPECT_EQ(FormatSettings().DateSeparator, format.DateSeparator);
 }
 
 }  // namespace
