@@ -12,8 +12,8 @@ case "$1" in
     "$server" start "$root"
     "$server" adduser "$root" OTHERUSER other
     for alias in client_values client_exec client_close client_fetch client_process \
-      own_only foreign_sysdba other_user other_plus_sysdba system_rows same_process foreign_names \
-      count_fails helper_values; do
+      own_only own_renamed foreign_sysdba other_user other_plus_sysdba system_rows same_process \
+      connect_failures; do
       "$server" createdb "$root" "$alias" 3
     done
     ;;
