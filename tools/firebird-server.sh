@@ -17,11 +17,16 @@
 #   firebird-server.sh adduser <root> <user> <password>
 #   firebird-server.sh sql    <root> <database> [user password]   run SQL from standard input
 #   firebird-server.sh isql   <root> [isql-fb arguments]          isql-fb with the server's environment
+#   firebird-server.sh tool   <root> <program> [arguments]        a client program (gfix, gbak, isql-fb)
+#                                             that reaches this server also for a bare database file
+#                                             path: its client configuration (<root>/client) knows no
+#                                             embedded engine, so such a path goes over TCP to the port
 #
 # The administrator is SYSDBA with the password "plumbcart". While the server runs, the verbs reach it
 # over TCP (127.0.0.1/<port>:<alias>); while it is stopped they open the files embedded.
-# Environment: FIREBIRD_SERVER_BIN (default /usr/sbin/firebird), FIREBIRD_DIST (Debian's firebird
-# folder), FIREBIRD_START_TIMEOUT (seconds to wait for the server, default 30).
+# Environment: FIREBIRD_SERVER_BIN (default /usr/sbin/firebird), FIREBIRD_ISQL (default isql-fb),
+# FIREBIRD_DIST (Debian's firebird folder), FIREBIRD_START_TIMEOUT (seconds to wait for the server,
+# default 30).
 set -euo pipefail
 
 readonly SYSDBA_PASSWORD=plumbcart
@@ -52,7 +57,7 @@ absolute() {
 with_env() {
   local root=$1
   shift
-  FIREBIRD=$root FIREBIRD_LOCK=$root/lock FIREBIRD_TMP=$root/tmp ISC_USER= ISC_PASSWORD= "$@"
+  FIREBIRD=$root FIREBIRD_LOCK=$root/lock FIREBIRD_TMP=$root/tmp ISC_USER='' ISC_PASSWORD='' "$@"
 }
 
 server_pid() {
@@ -115,6 +120,16 @@ DatabaseAccess = Full
 UdfAccess = Restrict UDF
 GuardianOption = 0
 EOF
+  # Client side for the tools: no embedded access beside the running server, and a bare file path
+  # goes to this server's port (Firebird's loopback provider).
+  mkdir -p "$root/client"
+  ln -sfn "$DIST/firebird.msg" "$root/client/firebird.msg"
+  cat >"$root/client/firebird.conf" <<EOF
+Providers = Remote, Loopback
+RemoteServicePort = $port
+AuthClient = Srp
+WireCrypt = Enabled
+EOF
   printf '%s\n' "$port" >"$root/port"
 }
 
@@ -161,7 +176,7 @@ launch() {
   local root=$1 port=$2 pid deadline
   # setsid: the server must not die with the shell or terminal that started it. A plain command put
   # in the background, so that $! is the server itself.
-  FIREBIRD=$root FIREBIRD_LOCK=$root/lock FIREBIRD_TMP=$root/tmp ISC_USER= ISC_PASSWORD= \
+  FIREBIRD=$root FIREBIRD_LOCK=$root/lock FIREBIRD_TMP=$root/tmp ISC_USER='' ISC_PASSWORD='' \
     setsid "$SERVER_BIN" -p "$port" </dev/null >>"$root/server.out" 2>&1 &
   pid=$!
   echo "$pid" >"$root/server.pid"
@@ -177,7 +192,7 @@ launch() {
 
 cmd_start() {
   [ $# -ge 1 ] || usage
-  local root port requested=${2:-} attempt movable=0
+  local root port requested=${2:-} movable=0
   root=$(absolute "$1")
   if server_pid "$root" >/dev/null; then
     stored_port "$root"
@@ -191,7 +206,7 @@ cmd_start() {
     port=${requested:-$(stored_port "$root")}
     [ "$port" = "$(stored_port "$root")" ] || write_config "$root" "$port"
   fi
-  for attempt in 1 2 3; do
+  for _ in 1 2 3; do
     if launch "$root" "$port"; then
       printf '%s\n' "$port"
       return 0
@@ -311,6 +326,15 @@ cmd_isql() {
   with_env "$root" "$ISQL" "$@"
 }
 
+cmd_tool() {
+  [ $# -ge 2 ] || usage
+  local root
+  root=$(absolute "$1")
+  shift
+  [ -f "$root/client/firebird.conf" ] || die "$root is not a private Firebird root"
+  FIREBIRD=$root/client FIREBIRD_LOCK=$root/lock FIREBIRD_TMP=$root/tmp ISC_USER='' ISC_PASSWORD='' exec "$@"
+}
+
 verb=${1:-}
 [ -n "$verb" ] || usage
 shift
@@ -325,6 +349,7 @@ case "$verb" in
   adduser) cmd_adduser "$@" ;;
   sql) cmd_sql "$@" ;;
   isql) cmd_isql "$@" ;;
+  tool) cmd_tool "$@" ;;
   -h | --help | help) usage ;;
   *) usage ;;
 esac
