@@ -11,7 +11,8 @@ class TDynamicLibrary {
   TDynamicLibrary(const TDynamicLibrary&) = delete;
   TDynamicLibrary& operator=(const TDynamicLibrary&) = delete;
 
-  // Loads the library file at APath; false when it cannot be loaded, with the system's reason in AError.
+  // Loads the library file at APath; false when it cannot be loaded, with the system's reason (without
+  // the path) in AError.
   bool Load(const std::string& APath, std::string& AError);
   // Address of an exported symbol, nullptr when the library lacks it or is not loaded.
   void* Symbol(const char* AName) const;

@@ -9,7 +9,10 @@ bool TDynamicLibrary::Load(const std::string& APath, std::string& AError) {
   FHandle = dlopen(APath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (FHandle == nullptr) {
     const char* reason = dlerror();
-    AError = reason != nullptr ? reason : APath;
+    AError = reason != nullptr ? reason : "dlopen";
+    // dlerror names the file first; the caller names it already.
+    const std::string prefix = APath + ": ";
+    if (AError.rfind(prefix, 0) == 0) AError.erase(0, prefix.size());
     return false;
   }
   return true;

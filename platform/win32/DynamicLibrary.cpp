@@ -43,7 +43,7 @@ bool TDynamicLibrary::Load(const std::string& APath, std::string& AError) {
   Close();
   HMODULE module = LoadLibraryW(Widen(APath).c_str());
   if (module == nullptr) {
-    AError = APath + ": " + SystemErrorText(GetLastError());
+    AError = SystemErrorText(GetLastError());
     return false;
   }
   FHandle = module;
