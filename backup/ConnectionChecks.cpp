@@ -6,8 +6,8 @@
 #include "backup/DatabaseClient.h"
 #include "backup/UBackupHelper.h"
 #include "platform/DynamicLibrary.h"
-#include "platform/ExecutablePath.h"
 #include "platform/Paths.h"
+#include "platform/ProgramFile.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::unique_ptr<IDatabaseConnection> TBackupHelper::OpenConnection(const std::st
   settings.Database = AAlias;
   settings.ClientLibrary = GetProgramPath() + FirebirdClientLibraryName();
   settings.SQLDialect = 3;
-  settings.ProcessName = FHost.ClientProcessName.empty() ? ExecutablePath() : FHost.ClientProcessName;
+  settings.ProcessName = FHost.ClientProcessName.empty() ? ProgramFilePath() : FHost.ClientProcessName;
   // No handler: a failed connect goes on to the caller.
   return Databases().Connect(settings);
 }
