@@ -17,9 +17,8 @@ const char* const kCountSql =
 const char* const kDeleteSql =
     "DELETE FROM MON$ATTACHMENTS WHERE MON$REMOTE_PROCESS NOT LIKE '%V4Brantmoor%'";
 const char* const kListSql =
-    "SELECT DISTINCT MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS from MON$ATTACHMENTS WHERE MON$REMOTE_PROCESS "
-    "NOT "
-    "LIKE '%V4Brantmoor%'";
+    "SELECT DISTINCT MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS from MON$ATTACHMENTS "
+    "WHERE MON$REMOTE_PROCESS NOT LIKE '%V4Brantmoor%'";
 
 // The file-name part of a client process path: everything after the last backslash or colon (and
 // the platform's own separator).
