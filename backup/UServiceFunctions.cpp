@@ -57,15 +57,16 @@ class THandleGuard {
 
 enum class TRequest { Stop, Start };
 
-bool RequestAndWait(IServiceControl& AControl, const std::string& AMachineName, const std::string& AServiceName,
-                    TRequest ARequest) {
+bool RequestAndWait(IServiceControl& AControl, const std::string& AMachineName,
+                    const std::string& AServiceName, TRequest ARequest) {
   const std::uint32_t target = ARequest == TRequest::Stop ? ServiceCodes::kStopped : ServiceCodes::kRunning;
   TServiceStatus status;
   try {
     const THandleGuard manager(AControl, AControl.OpenSCManagerW(AMachineName, kManagerAccess));
     if (manager.Get() == 0) return false;
-    const THandleGuard service(AControl, AControl.OpenServiceW(manager.Get(), AServiceName,
-                                                               ARequest == TRequest::Stop ? kStopAccess : kStartAccess));
+    const THandleGuard service(
+        AControl, AControl.OpenServiceW(manager.Get(), AServiceName,
+                                        ARequest == TRequest::Stop ? kStopAccess : kStartAccess));
     if (service.Get() == 0) return false;
     // A refused request is neither queried nor waited for; the record keeps what the refusal left.
     const bool accepted = ARequest == TRequest::Stop
@@ -145,7 +146,8 @@ std::int32_t QueryServiceState(IServiceControl& AControl, const std::string& AMa
     const THandleGuard service(AControl, AControl.OpenServiceW(manager.Get(), AServiceName, kQueryAccess));
     if (service.Get() == 0) return 0;
     TServiceStatus status;
-    if (AControl.QueryServiceStatus(service.Get(), status)) result = static_cast<std::int32_t>(status.dwCurrentState);
+    if (AControl.QueryServiceStatus(service.Get(), status))
+      result = static_cast<std::int32_t>(status.dwCurrentState);
   } catch (...) {
     // Dropped: the result is what was read so far.
   }
