@@ -177,7 +177,8 @@ TEST(StartServiceAndWait, SleepsEachWaitHintExactly) {
 }
 
 // A service that stays pending with a rising or unchanged check point: the wait's own bound ends it
-// once the slept hints reach a minute, or after 10000 passes when the hints are tiny or 0.
+// once the slept hints reach a minute (the last pause cut to what is left of it), or after 10000 passes
+// when the hints are tiny or 0.
 TEST(StopServiceAndWait, GivesUpOnAServiceThatNeverArrives) {
   const struct {
     const char* what;
@@ -189,9 +190,9 @@ TEST(StopServiceAndWait, GivesUpOnAServiceThatNeverArrives) {
       {"hint 0, unchanged", 0, false, 0},
       {"hint 1 ms, rising", 1, true, 10000},
       {"hint 1 s", 1000, false, 60000},
-      {"hint 7 s", 7000, true, 63000},
+      {"hint 7 s", 7000, true, 60000},
       {"hint 30 s", 30000, false, 60000},
-      {"hint 0xFFFFFFFF", 0xFFFFFFFFu, false, 0xFFFFFFFFu},
+      {"hint 0xFFFFFFFF", 0xFFFFFFFFu, false, 60000},
   };
   for (const auto& c : cases) {
     for (const bool stop : {true, false}) {
