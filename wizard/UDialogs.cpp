@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -52,20 +53,35 @@ const TButtonSpec kButtons[] = {
     {mbCancel, "Abbrechen", QMessageBox::RejectRole, TModalResult::mrCancel},
 };
 
-void CentreOnScreen(QWidget& ADialog) {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  ADialog.adjustSize();
-  QRect frame = ADialog.frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  ADialog.move(frame.topLeft());  // an explicit position keeps QDialog from centring on its parent
-}
+// QMessageBox fixes its size only when it is shown; centre it then.
+class TCentredMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* AEvent) override {
+    QMessageBox::showEvent(AEvent);
+    Centre();
+    // The layout may still settle (word wrap of a long text): centre again once it has.
+    QTimer::singleShot(0, this, [this] { Centre(); });
+  }
+
+ private:
+  void Centre() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+};
 
 }  // namespace
 
 TModalResult MessageDlg(const QString& AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
                         TMsgDlgBtn ADefault) {
-  QMessageBox box(IconOf(AType), TitleOf(AType), AText, QMessageBox::NoButton, QApplication::activeWindow());
+  TCentredMessageBox box(IconOf(AType), TitleOf(AType), AText, QMessageBox::NoButton,
+                         QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   std::vector<std::pair<QAbstractButton*, TModalResult>> results;
   for (const TButtonSpec& spec : kButtons) {
@@ -74,7 +90,6 @@ TModalResult MessageDlg(const QString& AText, TMsgDlgType AType, TMsgDlgButtons 
     results.emplace_back(button, spec.Result);
     if (spec.Button == ADefault) box.setDefaultButton(button);
   }
-  CentreOnScreen(box);
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   for (const auto& [button, result] : results) {

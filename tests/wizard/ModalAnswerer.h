@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWizard>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
@@ -32,6 +34,10 @@ struct TSeenBox {
 class TModalAnswerer {
  public:
   TModalAnswerer() {
+    if (!QCoreApplication::instance()) {
+      std::fputs("TModalAnswerer needs the application object first\n", stderr);
+      std::abort();
+    }
     FTimer.setInterval(15);
     QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
     FTimer.start();
