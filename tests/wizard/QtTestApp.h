@@ -3,9 +3,11 @@
 
 #include <unistd.h>
 #include <QApplication>
+#include <QString>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <thread>
 
 #include "wizard/UApplication.h"
@@ -29,3 +31,6 @@ inline QApplication& TestApplication() {
   (void)watchdog;
   return app;
 }
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << '"' << AText.toStdString() << '"'; }

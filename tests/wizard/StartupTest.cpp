@@ -80,7 +80,9 @@ TEST(ProgramStartup, DefaultBrandBeforeTheFormAndItsKeyReadWhenShown) {
     // The engine, made when the form was shown, found the default brand's folders.
     TBackupHelper* engine = TFrmMainTestAccess::Engine(AForm);
     EXPECT_NE(engine, nullptr);
-    if (engine) EXPECT_EQ(engine->GetBackupPath(), installation.DataFolder + "V5_Backup");
+    if (engine) {
+      EXPECT_EQ(engine->GetBackupPath(), installation.DataFolder + "V5_Backup");
+    }
     // The window icon: the program's pictures in every size.
     QList<int> sizes;
     for (const QSize& size : QApplication::windowIcon().availableSizes()) sizes << size.width();
