@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backup/UBackupHelper.h"
+#include "foundation/Exceptions.h"
+#include "foundation/UBrandingInfo.h"
+#include "tests/support/TestSupport.h"
+
+class TBackupHelperTestAccess {
+ public:
+  static std::string ProgramPath(TBackupHelper& e) { return e.GetProgramPath(); }
+  static std::string FirebirdPath(TBackupHelper& e) { return e.GetFirebirdPath(); }
+};
+
+namespace {
+
+using testsupport::HiveFile;
+using testsupport::MemoLines;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+const std::string kProductKey = R"(SOFTWARE\Tarnwick software GmbH\FenKestrel Zeiterfassung)";
+const std::string kWowKey = R"(SOFTWARE\WOW6432Node\Tarnwick software GmbH\FenKestrel Zeiterfassung)";
+
+std::string Escaped(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string Value(const std::string& name, const std::string& text) {
+  return "\"" + name + "\"=\"" + Escaped(text) + "\"\r\n";
+}
+
+// An installation laid out in a temporary folder, with the two hive files pointing at it.
+class DiscoveryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GetBrandingInfo().SetTyp(2);
+    GetBrandingInfo().SetValues();
+    install = dir.folder() + "inst/";
+    data = dir.folder() + "data/";
+  }
+
+  void WriteHives(const std::string& machineBody, const std::string& userBody) {
+    WriteFile(dir.path() / "machine.reg", HiveFile(machineBody));
+    WriteFile(dir.path() / "user.reg", HiveFile(userBody));
+  }
+
+  void StandardHives(const std::string& userValues) {
+    WriteHives("[HKEY_LOCAL_MACHINE\\" + kProductKey + "]\r\n" + Value("Path", install) + Value("DataFolder", data),
+               "[HKEY_CURRENT_USER\\" + kProductKey + "]\r\n" + userValues);
+  }
+
+  void WriteAliases(const std::string& content) { WriteFile(install + "Firebird/aliases.conf", content); }
+
+  TempDir dir;
+  ScopedEnv machineHive{"BRANTMOOR_MACHINE_HIVE", (dir.path() / "machine.reg").string()};
+  ScopedEnv userHive{"BRANTMOOR_USER_HIVE", (dir.path() / "user.reg").string()};
+  std::string install, data;
+  MemoLines memo;
+};
+
+TEST_F(DiscoveryTest, HostIsTheTextBeforeTheFirstColon) {
+  struct {
+    const char* value;
+    const char* host;
+  } cases[] = {{"dbserver:C:\\Daten\\zeit.fdb", "dbserver"},
+               {"C:\\Daten\\zeit.fdb", "C"},
+               {"a:b:c", "a"},
+               {"ohne Doppelpunkt", ""},
+               {" host :x", " host "},
+               {"", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    StandardHives(Value("DBPfad_Dunmere", c.value));
+    TBackupHelper engine(&memo);
+    EXPECT_EQ(engine.FServer, c.host);
+  }
+}
+
+TEST_F(DiscoveryTest, PortIsTheWholeNumberOrTheDefault) {
+  struct {
+    const char* value;
+    std::int32_t port;
+  } cases[] = {{"3050", 3050},  {"", 3051},       {"   ", 3051},       {"3050x", 3051}, {"  3055", 3055},
+               {"70000", 70000}, {"-1", -1},      {"0x1000", 4096},   {"$BEB", 3051},  {"99999999999", 3051}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    StandardHives(Value("DBPfad_Port", c.value));
+    TBackupHelper engine(&memo);
+    EXPECT_EQ(engine.FPort, c.port);
+  }
+  WriteHives("", "");
+  TBackupHelper missing(&memo);
+  EXPECT_EQ(missing.FPort, 3051);
+  EXPECT_EQ(missing.FServer, "");
+}
+
+TEST_F(DiscoveryTest, AliasLinesAreSplitWithoutTrimming) {
+  struct {
+    const char* line;
+    const char* alias;
+    const char* database;
+  } cases[] = {
+      {"zeit=/daten/zeit.fdb", "zeit", "/daten/zeit.fdb"},
+      {"zeit = /daten/zeit.fdb", "zeit ", " /daten/zeit.fdb"},
+      {"zeit=/daten/zeit.fdb  # Hauptdatenbank", "zeit", "/daten/zeit.fdb  "},
+      {"zeit=/daten/ordner#1/zeit.fdb", "zeit", "/daten/ordner"},
+      {"nur ein pfad", "", "nur ein pfad"},
+      {"   ", "", "   "},
+      {"  # eingerückter Kommentar", "", "  "},
+      {"a#b=c", "a#b", ""},
+      {"zeit=", "zeit", ""},
+      {" [kein Abschnitt]", "", " [kein Abschnitt]"},
+      {"=/nur/pfad", "", "/nur/pfad"},
+  };
+  StandardHives("");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    WriteAliases(std::string(c.line) + "\n");
+    TBackupHelper engine(&memo);
+    ASSERT_EQ(engine.FAlias->size(), 1u);
+    ASSERT_EQ(engine.FDatenbank->size(), 1u);
+    EXPECT_EQ((*engine.FAlias)[0], c.alias);
+    EXPECT_EQ((*engine.FDatenbank)[0], c.database);
+  }
+}
+
+TEST_F(DiscoveryTest, AliasFileKeepsFileOrderAndSkipsOnlyEmptyCommentAndSectionLines) {
+  StandardHives("");
+  WriteAliases("\xEF\xBB\xBF# Kommentar\r\n[Abschnitt]\r\n\r\neins=/a.fdb\r\nzwei=/b.fdb\neins=/c.fdb");
+  TBackupHelper engine(&memo);
+  EXPECT_EQ(*engine.FAlias, (TStringList{"eins", "zwei", "eins"}));
+  EXPECT_EQ(*engine.FDatenbank, (TStringList{"/a.fdb", "/b.fdb", "/c.fdb"}));
+  EXPECT_TRUE(memo.lines.empty());
+
+  WriteAliases("# nur Kommentare\n[x]\n\n");
+  TBackupHelper onlyComments(&memo);
+  EXPECT_TRUE(onlyComments.FAlias->empty());
+  EXPECT_TRUE(onlyComments.FDatenbank->empty());
+}
+
+TEST_F(DiscoveryTest, MissingAliasFileGivesNoDatabasesAndAnUnreadableOneNoEngine) {
+  StandardHives("");
+  TBackupHelper missing(&memo);
+  EXPECT_TRUE(missing.FDatenbank->empty());
+
+  std::filesystem::create_directories(install + "Firebird/aliases.conf");  // exists, cannot be read as a file
+  try {
+    TBackupHelper engine(&memo);
+    FAIL() << "an unreadable alias file must not give an engine";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find(install + "Firebird/aliases.conf"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(DiscoveryTest, FoldersComeFromTheProductKeyThenTheWow6432NodeKey) {
+  WriteHives("[HKEY_LOCAL_MACHINE\\" + kProductKey + "]\r\n" + Value("Path", "") + "\r\n[HKEY_LOCAL_MACHINE\\" +
+                 kWowKey + "]\r\n" + Value("Path", install) + Value("DataFolder", data),
+             "");
+  WriteAliases("zeit=/x.fdb\n");
+  TBackupHelper engine(&memo);
+  EXPECT_EQ(TBackupHelperTestAccess::ProgramPath(engine), install);
+  EXPECT_EQ(TBackupHelperTestAccess::FirebirdPath(engine), install + "Firebird/");
+  EXPECT_EQ(engine.FDatenbank->size(), 1u);
+  EXPECT_EQ(engine.GetBackupPath(), data + "V5_Backup");
+}
+
+TEST_F(DiscoveryTest, FirebirdFolderStaysAsFormedWhileTheProgramPathIsFoundLater) {
+  WriteHives("", "");
+  TBackupHelper engine(&memo);
+  EXPECT_EQ(TBackupHelperTestAccess::FirebirdPath(engine), "Firebird/");
+  EXPECT_EQ(TBackupHelperTestAccess::ProgramPath(engine), "");  // not remembered while empty
+  StandardHives("");
+  EXPECT_EQ(TBackupHelperTestAccess::ProgramPath(engine), install);
+  EXPECT_EQ(TBackupHelperTestAccess::FirebirdPath(engine), "Firebird/");
+}
+
+TEST_F(DiscoveryTest, BackupFolderDefaultsToTheDataFolderAndFollowsSetBackupPath) {
+  WriteHives("[HKEY_LOCAL_MACHINE\\" + kProductKey + "]\r\n" + Value("DataFolder", dir.folder() + "daten"), "");
+  TBackupHelper engine(&memo);
+  EXPECT_EQ(engine.GetBackupPath(), dir.folder() + "datenV5_Backup");  // beside the data folder, not in it
+  engine.SetBackupPath("/anderswo");
+  EXPECT_EQ(engine.GetBackupPath(), "/anderswo");
+  engine.SetBackupPath("");
+  EXPECT_EQ(engine.GetBackupPath(), dir.folder() + "datenV5_Backup");
+  EXPECT_EQ(&engine.GetErrorMessages(), &engine.GetErrorMessages());
+  EXPECT_EQ(&engine.GetErrorMessages(), engine.FErrorMessages.get());
+}
+
+TEST_F(DiscoveryTest, ValuesAreReadUnderTheCurrentBrandOnly) {
+  const std::string brand0Key = R"(SOFTWARE\Tarnwick software GmbH\brisolo)";
+  WriteHives("[HKEY_LOCAL_MACHINE\\" + brand0Key + "]\r\n" + Value("Path", install),
+             "[HKEY_CURRENT_USER\\" + brand0Key + "]\r\n" + Value("DBPfad_Dunmere", "fremd:x") +
+                 "\r\n[HKEY_CURRENT_USER\\" + kProductKey + "]\r\n" + Value("DBPfad_Dunmere", "eigen:x") +
+                 Value("DBPFAD_Erfassung", "/offline.fdb"));
+  TBackupHelper engine(&memo);
+  EXPECT_EQ(engine.FServer, "eigen");
+  EXPECT_EQ(TBackupHelperTestAccess::ProgramPath(engine), "");
+  EXPECT_EQ(engine.GetOfflineDBPath(), "/offline.fdb");
+}
+
+}  // namespace
