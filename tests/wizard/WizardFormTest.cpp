@@ -345,4 +345,44 @@ TEST_F(WizardFormTest, FolderPickerHandsTheChosenFolderToTheEngineUnchanged) {
   EXPECT_EQ(Lines(), kNoDatabasesVerdict) << "picking writes nothing to the memo";
 }
 
+// An alias file that cannot be read: the engine is not made when the form is shown. The wizard says so
+// in the error box, a run writes why it cannot back up, and once the file can be read a later run
+// makes the engine, with the folder picked meanwhile.
+TEST_F(WizardFormTest, InstallationThatCannotBeReadIsReportedAndRetriedAtTheNextRun) {
+  const std::string aliases = FInstallation.FirebirdFolder + "aliases.conf";
+  std::filesystem::remove(aliases);
+  std::filesystem::create_directory(aliases);  // exists, but cannot be read as a file
+  const std::string folder = FInstallation.Root + "/gewählt";
+  std::filesystem::create_directories(folder);
+
+  FAnswers.Answer(QStringLiteral("OK"));
+  TFrmMain& form = Show();
+  ASSERT_EQ(FAnswers.Boxes().size(), 1u);
+  EXPECT_EQ(FAnswers.Boxes().front().Title, QStringLiteral("Fehler"));
+  EXPECT_TRUE(FAnswers.Boxes().front().Text.contains(QStringLiteral("aliases.conf")));
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.currentPage(), form.dxWillkommen);
+  EXPECT_EQ(TFrmMainTestAccess::Engine(form), nullptr);
+
+  FAnswers.PickFolder(QString::fromStdString(folder));
+  Click(QWizard::CustomButton1);
+  Click(QWizard::NextButton);
+  const QStringList lines = Lines();
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines.mid(0, 3),
+            (QStringList{"Sichern der Datenbanken nicht erfolgreich:", "",
+                         "Die Installation der Zeiterfassung konnte nicht gelesen werden:"}));
+  EXPECT_EQ(lines.at(3), FAnswers.Boxes().front().Text) << "the reason, as the error box gave it";
+  EXPECT_EQ(FAnswers.Boxes().size(), 1u) << "the run reports in the memo, without another box";
+  EXPECT_TRUE(Buttons().Back && Buttons().Cancel && Buttons().Finish && Buttons().Custom);
+
+  std::filesystem::remove(aliases);
+  FInstallation.WriteAliases("");
+  Click(QWizard::BackButton);
+  Click(QWizard::NextButton);
+  ASSERT_NE(TFrmMainTestAccess::Engine(form), nullptr);
+  EXPECT_EQ(TFrmMainTestAccess::Engine(form)->GetBackupPath(), folder);
+  EXPECT_EQ(Lines().mid(4), kNoDatabasesVerdict);
+}
+
 }  // namespace
