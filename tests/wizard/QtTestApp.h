@@ -18,7 +18,8 @@ inline QApplication& TestApplication() {
   static char name[] = "brantmoor_gui_tests";
   static char* argv[] = {name, nullptr};
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static TApplication app(argc, argv);
+  // Never destroyed: at exit Qt's own statics may already be gone.
+  static TApplication& app = *new TApplication(argc, argv);
   // Last line of defence against a modal window nobody answers: the whole program ends.
   static const bool watchdog = [] {
     std::thread([] {

@@ -17,6 +17,11 @@
 #include "foundation/UBrandingInfo.h"
 #include "wizard/UMain.h"
 
+class TFrmMainTestAccess {
+ public:
+  static TBackupHost& Host(TFrmMain& AForm) { return AForm.FHost; }
+};
+
 namespace {
 
 std::string ServerRoot() { return BRANTMOOR_FIREBIRD_ROOT; }
@@ -98,6 +103,9 @@ class WizardRunTest : public ::testing::Test {
 
   TFrmMain& Show() {
     FForm = std::make_unique<TFrmMain>();
+    // The server records this process's attachments under this path; the program knows its own by
+    // its name in it.
+    TFrmMainTestAccess::Host(*FForm).ClientProcessName = "/opt/V4Brantmoor/V4Brantmoor";
     FAnswers.Watch(FForm.get());
     FForm->show();
     QObject::connect(FForm->cxmStatus, &QPlainTextEdit::textChanged, [this] {
