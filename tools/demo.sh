@@ -82,7 +82,7 @@ expected_backups() {
 }
 
 window_of() {  # the first visible window whose title is exactly $1
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+  { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; } | head -n 1
 }
 
 wait_for_window() {
@@ -118,7 +118,7 @@ answer_box() {
   printf '   "%s" answered\n' "$title"
   press "$box" alt+j
   sleep 0.5
-  if xdotool getwindowname "$box" >/dev/null 2>&1 && [ -n "$(window_of "$title")" ]; then
+  if [ "$(window_of "$title")" = "$box" ]; then
     press "$box" Return
   fi
   sleep 0.3
