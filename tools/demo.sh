@@ -211,6 +211,20 @@ fi
 
 say "backup files in $BACKUP_FOLDER"
 if [ -d "$BACKUP_FOLDER" ]; then ls -l "$BACKUP_FOLDER"; else echo "   (none: the folder was not created)"; fi
+# Each backup restored into a scratch database (embedded, nothing of the demo server is touched).
+if command -v gbak >/dev/null && compgen -G "$BACKUP_FOLDER/*.fbk" >/dev/null; then
+  say "restoring each backup into $DEMO/restore-check"
+  mkdir -p "$DEMO/restore-check"
+  for backup in "$BACKUP_FOLDER"/*.fbk; do
+    restored="$DEMO/restore-check/$(basename "${backup%.fbk}").fdb"
+    rm -f "$restored"
+    if timeout 120 gbak -c "$backup" "$restored" -user SYSDBA >"$restored.log" 2>&1; then
+      printf '   %s restores\n' "$(basename "$backup")"
+    else
+      printf '   %s does NOT restore (see %s)\n' "$(basename "$backup")" "$restored.log"
+    fi
+  done
+fi
 if compgen -G "$SHOTS/*.png" >/dev/null; then
   say "screenshots in $SHOTS"
   ls -1 "$SHOTS"
