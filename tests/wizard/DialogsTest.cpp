@@ -123,4 +123,28 @@ TEST_F(DialogsTest, FailureBoxShowsTheExceptionMessage) {
   }
 }
 
+// The application's safety net: a failure that leaves any event handler ends in the error box, and
+// the program goes on handling events.
+TEST_F(DialogsTest, FailureLeavingAnEventHandlerEndsInTheErrorBox) {
+  class TFailing : public QObject {
+   public:
+    int Handled = 0;
+    bool event(QEvent* AEvent) override {
+      if (AEvent->type() != QEvent::User) return QObject::event(AEvent);
+      ++Handled;
+      throw std::runtime_error("Dienst FKZEFServerV4 antwortet nicht");
+    }
+  } failing;
+  FAnswers.Answer(QStringLiteral("OK"));
+  QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+  ASSERT_TRUE(WaitUntil([&] { return !FAnswers.Boxes().empty(); }));
+  EXPECT_EQ(FAnswers.Boxes().back().Title, QStringLiteral("Fehler"));
+  EXPECT_EQ(FAnswers.Boxes().back().Text, QStringLiteral("Dienst FKZEFServerV4 antwortet nicht"));
+
+  FAnswers.Answer(QStringLiteral("OK"));
+  QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+  ASSERT_TRUE(WaitUntil([&] { return FAnswers.Boxes().size() == 2; }));
+  EXPECT_EQ(failing.Handled, 2);
+}
+
 }  // namespace
