@@ -64,19 +64,13 @@ TEST(ProgramResources, MainIconHoldsFiveSizesAtThirtyTwoBits) {
     EXPECT_EQ(bitmap->biWidth, sizes[i]);
     EXPECT_EQ(bitmap->biHeight, 2 * sizes[i]);
     EXPECT_EQ(bitmap->biBitCount, 32);
-
-    // Windows makes an icon of it at that size.
-    HICON icon = static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, sizes[i], sizes[i], 0));
-    ASSERT_NE(icon, nullptr);
-    ICONINFO info{};
-    ASSERT_TRUE(GetIconInfo(icon, &info));
-    BITMAP colour{};
-    ASSERT_NE(GetObjectW(info.hbmColor, sizeof colour, &colour), 0);
-    EXPECT_EQ(colour.bmWidth, sizes[i]);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    DestroyIcon(icon);
+    // A picture on a rounded tile: the corner is transparent, the middle opaque.
+    const auto alpha = [&](int AX, int AY) {
+      return static_cast<unsigned char>(image[sizeof(BITMAPINFOHEADER) + (AY * sizes[i] + AX) * 4 + 3]);
+    };
+    ASSERT_GE(image.size(), sizeof(BITMAPINFOHEADER) + sizes[i] * sizes[i] * 4u);
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(sizes[i] / 2, sizes[i] / 2), 255);
   }
 }
 
