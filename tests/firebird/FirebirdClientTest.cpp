@@ -1,0 +1,136 @@
+// The Firebird client layer against the private server of the CTest fixture.
+
+#include <gtest/gtest.h>
+
+#include "FirebirdTestSupport.h"
+#include "foundation/Exceptions.h"
+
+namespace {
+
+using fbtest::AttachmentsOf;
+using fbtest::Column;
+using fbtest::Connect;
+using fbtest::Settings;
+
+TEST(FirebirdClient, ReadsEveryValueAsTextAndNullAsNothing) {
+  auto connection = Connect("client_values");
+  auto query = connection->Open(
+      "SELECT ID, NAME, CAST(NULL AS VARCHAR(5)) AS NOTHING, CAST('ab' AS CHAR(5)) AS FIXED, "
+      "CAST(12.50 AS NUMERIC(6,2)) AS AMOUNT, CAST('2023-10-12' AS DATE) AS DATUM, 'Grüße' AS UMLAUTS "
+      "FROM ITEMS ORDER BY ID");
+  ASSERT_TRUE(query->Next());
+  EXPECT_EQ(query->FieldByName("ID"), "1");
+  EXPECT_EQ(query->FieldByName("name"), "Eintrag 1");  // names compare without regard to case
+  EXPECT_EQ(query->FieldByName("NOTHING"), std::nullopt);
+  EXPECT_EQ(query->FieldByName("FIXED"), "ab");
+  EXPECT_EQ(query->FieldByName("AMOUNT"), "12.50");
+  EXPECT_EQ(query->FieldByName("DATUM"), "2023-10-12");
+  EXPECT_EQ(query->FieldByName("UMLAUTS"), "Grüße");
+  EXPECT_THROW(query->FieldByName("MISSING"), EDatabaseError);
+  ASSERT_TRUE(query->Next());
+  EXPECT_EQ(query->FieldByName("ID"), "2");
+  ASSERT_TRUE(query->Next());
+  EXPECT_FALSE(query->Next());
+  EXPECT_THROW(query->FieldByName("ID"), EDatabaseError);  // no current row after the end
+}
+
+TEST(FirebirdClient, ExecSqlCommitsAndReportsFailures) {
+  auto connection = Connect("client_exec");
+  connection->ExecSQL("INSERT INTO ITEMS VALUES (100, 'neu')");
+  // A second connection sees the row: the statement was committed.
+  EXPECT_EQ(Column(*Connect("client_exec"), "SELECT NAME FROM ITEMS WHERE ID = 100", "NAME"),
+            std::vector<TFieldValue>{"neu"});
+
+  try {
+    connection->ExecSQL("INSERT INTO ITEMS VALUES (100, 'doppelt')");
+    ADD_FAILURE() << "duplicate key accepted";
+  } catch (const EDatabaseError& error) {
+    EXPECT_NE(std::string(error.what()).find("PRIMARY"), std::string::npos) << error.what();
+  }
+  EXPECT_THROW(connection->ExecSQL("SELEKT"), EDatabaseError);
+  EXPECT_THROW(connection->Open("SELECT * FROM NO_SUCH_TABLE"), EDatabaseError);
+  // The failures rolled back what they started; the connection goes on working.
+  EXPECT_EQ(Column(*connection, "SELECT COUNT(*) AS N FROM ITEMS", "N"), std::vector<TFieldValue>{"4"});
+}
+
+// The server records the process name the connection reports, umlauts and all.
+TEST(FirebirdClient, ReportsItsProcessName) {
+  const std::string process = "C:\\Programme\\Zeiterfassung Ä\\V4Brantmoor.exe";
+  auto connection = Connect("client_process", process);
+  EXPECT_EQ(
+      Column(*connection,
+             "SELECT MON$REMOTE_PROCESS FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION",
+             "MON$REMOTE_PROCESS"),
+      std::vector<TFieldValue>{process});
+}
+
+// Close ends the attachment at the server, also with a query still open; so does destroying it.
+TEST(FirebirdClient, CloseEndsTheAttachment) {
+  const std::string process = "/opt/fremd/close-test";
+  auto connection = Connect("client_close", process);
+  auto query = connection->Open("SELECT ID FROM ITEMS");
+  ASSERT_TRUE(query->Next());
+  EXPECT_EQ(AttachmentsOf("client_close", process), 1);
+  connection->Close();
+  EXPECT_EQ(AttachmentsOf("client_close", process), 0);
+  EXPECT_THROW(query->Next(), EDatabaseError);
+  EXPECT_THROW(connection->ExecSQL("DELETE FROM ITEMS"), EDatabaseError);
+  EXPECT_THROW(connection->Open("SELECT ID FROM ITEMS"), EDatabaseError);
+
+  {
+    auto second = Connect("client_close", process);
+    auto open = second->Open("SELECT ID FROM ITEMS");
+    EXPECT_EQ(AttachmentsOf("client_close", process), 1);
+  }
+  EXPECT_EQ(AttachmentsOf("client_close", process), 0);
+}
+
+// A row that fails while it is fetched raises, after the rows before it were delivered.
+TEST(FirebirdClient, FetchFailureComesAfterTheGoodRows) {
+  auto connection = Connect("client_fetch");
+  auto query = connection->Open("SELECT ID, 6 / (ID - 3) AS Q FROM ITEMS ORDER BY ID");
+  std::vector<TFieldValue> ids;
+  try {
+    while (query->Next()) ids.push_back(query->FieldByName("ID"));
+    ADD_FAILURE() << "division by zero went unnoticed";
+  } catch (const EDatabaseError& error) {
+    EXPECT_NE(std::string(error.what()).find("divi"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(ids, (std::vector<TFieldValue>{"1", "2"}));
+}
+
+// Failed connects: the message names alias, host and port and carries Firebird's own text; no
+// attachment is left behind.
+TEST(FirebirdClient, FailedConnectsSayWhy) {
+  struct Case {
+    const char* name;
+    TConnectionSettings settings;
+    const char* firebirdText;
+  };
+  const std::string process = "/opt/fremd/failed-connect";
+  Case wrongPassword{"wrong password", Settings("client_values", process), "password"};
+  wrongPassword.settings.Password = "falsch";
+  Case unknownUser{"unknown user", Settings("client_values", process), "password"};
+  unknownUser.settings.User = "NIEMAND";
+  Case noServer{"port without server", Settings("client_values", process), "network"};
+  noServer.settings.Port = 1;  // nothing listens there, and nobody unprivileged may
+  Case noDatabase{"unknown alias", Settings("no_such_alias", process), "no_such_alias"};
+
+  for (const Case& c : {wrongPassword, unknownUser, noServer, noDatabase}) {
+    SCOPED_TRACE(c.name);
+    try {
+      CreateFirebirdClient()->Connect(c.settings);
+      ADD_FAILURE() << "connect succeeded";
+    } catch (const EDatabaseError& error) {
+      const std::string message = error.what();
+      const std::string head = "Verbindung zur Datenbank " + c.settings.Database +
+                               " auf 127.0.0.1:" + std::to_string(c.settings.Port) + " fehlgeschlagen: ";
+      EXPECT_EQ(message.rfind(head, 0), 0u) << message;
+      EXPECT_GT(message.size(), head.size() + 10) << message;
+      EXPECT_NE(message.find(c.firebirdText), std::string::npos) << message;
+    }
+  }
+  EXPECT_EQ(AttachmentsOf("client_values", process), 0);
+}
+
+}  // namespace
