@@ -1,0 +1,155 @@
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Utf16Convert.h"
+
+bool IsPathCharAllowed(char AChar) { return AChar != '\0'; }
+
+bool IsPathRooted(std::string_view APath) { return !APath.empty() && APath.front() == '/'; }
+
+bool IsFolderPartEnd(char AChar) { return AChar == '/'; }
+
+bool IsJoinSeparator(char AChar) { return AChar == '/'; }
+
+bool IsPathTooLong(std::string_view APath) { return APath.size() >= PATH_MAX; }
+
+bool IsPathFormatSupported(std::string_view /*APath*/) { return true; }
+
+bool FileExistsAt(const std::string& APath) {
+  struct stat info;
+  return stat(APath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool DirectoryExistsAt(const std::string& APath) {
+  struct stat info;
+  return stat(APath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+namespace {
+
+struct TSearch {
+  DIR* Dir = nullptr;
+  std::string Folder;  // with its final slash
+  std::string Mask;
+};
+
+// A name mask as the Windows search reads it: * any run of characters, ? one character, "*.*" all.
+bool MatchesMask(const char* AName, const char* AMask) {
+  if (std::strcmp(AMask, "*.*") == 0) return true;
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*AName) {
+    if (*AMask == '*') {
+      star = AMask++;
+      resume = AName;
+    } else if (*AMask == '?' || *AMask == *AName) {
+      ++AMask, ++AName;
+    } else if (star) {
+      AMask = star + 1;
+      AName = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*AMask == '*') ++AMask;
+  return *AMask == '\0';
+}
+
+bool NextMatch(TSearch& ASearch, TFindEntry& AEntry) {
+  while (dirent* entry = readdir(ASearch.Dir)) {
+    if (!MatchesMask(entry->d_name, ASearch.Mask.c_str())) continue;
+    AEntry.Name = entry->d_name;
+    AEntry.Attributes = 0;
+    struct stat info;
+    const std::string path = ASearch.Folder + entry->d_name;
+    // A link is judged by what it points to; a dangling one is an entry all the same.
+    if (stat(path.c_str(), &info) == 0 || lstat(path.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) AEntry.Attributes |= kFaDirectory;
+    }
+    if (entry->d_name[0] == '.') AEntry.Attributes |= kFaHidden;
+    if (AEntry.Attributes == 0) AEntry.Attributes = kFaNormal;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TFindHandle FindFirstEntry(const std::string& APattern, TFindEntry& AEntry) {
+  const std::size_t slash = APattern.rfind('/');
+  auto* search = new TSearch;
+  search->Folder = slash == std::string::npos ? std::string("./") : APattern.substr(0, slash + 1);
+  search->Mask = slash == std::string::npos ? APattern : APattern.substr(slash + 1);
+  search->Dir = opendir(search->Folder.c_str());
+  if (search->Dir && NextMatch(*search, AEntry)) return search;
+  FindCloseSearch(search);
+  return nullptr;
+}
+
+bool FindNextEntry(TFindHandle AHandle, TFindEntry& AEntry) {
+  return AHandle && NextMatch(*static_cast<TSearch*>(AHandle), AEntry);
+}
+
+void FindCloseSearch(TFindHandle AHandle) {
+  auto* search = static_cast<TSearch*>(AHandle);
+  if (!search) return;
+  if (search->Dir) closedir(search->Dir);
+  delete search;
+}
+
+bool ReadAllBytes(const std::string& APath, std::string& ABytes, int& AError) {
+  ABytes.clear();
+  AError = 0;
+  const int fd = open(APath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    AError = errno;
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      AError = errno;
+      close(fd);
+      return false;
+    }
+    if (count == 0) break;
+    ABytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(fd);
+  return true;
+}
+
+int WriteAllBytes(const std::string& APath, std::string_view ABytes, bool AAppend) {
+  const int flags = AAppend ? (O_WRONLY | O_APPEND) : (O_WRONLY | O_CREAT | O_TRUNC);
+  const int fd = open(APath.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int error = 0;
+  std::size_t done = 0;
+  while (done < ABytes.size()) {
+    const ssize_t count = write(fd, ABytes.data() + done, ABytes.size() - done);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(count);
+  }
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+std::string SystemErrorText(int AError) { return std::strerror(AError); }
+
+std::string AnsiToUtf8(std::string_view ABytes) { return SanitizeUtf8(ABytes); }
+
+std::string Utf8ToAnsi(std::string_view AText) { return std::string(AText); }

@@ -1,0 +1,169 @@
+#include "platform/FileSystem.h"
+
+#include <windows.h>
+
+#include "platform/win32/Utf16Text.h"
+
+namespace {
+
+bool IsDriveLetter(char AChar) { return (AChar >= 'A' && AChar <= 'Z') || (AChar >= 'a' && AChar <= 'z'); }
+
+bool HasExtendedPrefix(std::string_view APath) { return APath.substr(0, 4) == "\\\\?\\"; }
+
+// Attributes of what APath names, a symbolic link or junction followed to its target.
+bool TargetAttributes(const std::string& APath, DWORD& AAttributes) {
+  const std::wstring path = WideFromUtf8(APath);
+  AAttributes = GetFileAttributesW(path.c_str());
+  if (AAttributes == INVALID_FILE_ATTRIBUTES) return false;
+  if ((AAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  HANDLE file =
+      CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL ok = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!ok) return false;
+  AAttributes = info.dwFileAttributes;
+  return true;
+}
+
+void FillEntry(const WIN32_FIND_DATAW& AData, TFindEntry& AEntry) {
+  AEntry.Name = Utf8FromWide(AData.cFileName, wcslen(AData.cFileName));
+  AEntry.Attributes = AData.dwFileAttributes;
+}
+
+}  // namespace
+
+bool IsPathCharAllowed(char AChar) {
+  const auto c = static_cast<unsigned char>(AChar);
+  return c >= 32 && c != '"' && c != '<' && c != '>' && c != '|';
+}
+
+bool IsPathRooted(std::string_view APath) {
+  if (APath.empty()) return false;
+  if (APath.front() == '\\' || APath.front() == '/') return true;
+  return APath.size() >= 2 && IsDriveLetter(APath[0]) && APath[1] == ':';
+}
+
+bool IsFolderPartEnd(char AChar) { return AChar == '\\' || AChar == ':'; }
+
+bool IsJoinSeparator(char AChar) { return AChar == '\\' || AChar == '/' || AChar == ':'; }
+
+bool IsPathTooLong(std::string_view APath) {
+  if (HasExtendedPrefix(APath)) return false;
+  return Utf8ToUtf16(APath).size() >= MAX_PATH - 12;
+}
+
+bool IsPathFormatSupported(std::string_view APath) {
+  if (HasExtendedPrefix(APath)) APath.remove_prefix(4);
+  for (std::size_t i = 0; i < APath.size(); ++i) {
+    if (APath[i] != ':') continue;
+    if (i != 1 || !IsDriveLetter(APath[0])) return false;
+  }
+  return true;
+}
+
+bool FileExistsAt(const std::string& APath) {
+  DWORD attributes = 0;
+  return TargetAttributes(APath, attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExistsAt(const std::string& APath) {
+  DWORD attributes = 0;
+  return TargetAttributes(APath, attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+TFindHandle FindFirstEntry(const std::string& APattern, TFindEntry& AEntry) {
+  WIN32_FIND_DATAW data;
+  HANDLE handle = FindFirstFileW(WideFromUtf8(APattern).c_str(), &data);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  FillEntry(data, AEntry);
+  return handle;
+}
+
+bool FindNextEntry(TFindHandle AHandle, TFindEntry& AEntry) {
+  WIN32_FIND_DATAW data;
+  if (!AHandle || !FindNextFileW(AHandle, &data)) return false;
+  FillEntry(data, AEntry);
+  return true;
+}
+
+void FindCloseSearch(TFindHandle AHandle) {
+  if (AHandle) FindClose(AHandle);
+}
+
+bool ReadAllBytes(const std::string& APath, std::string& ABytes, int& AError) {
+  ABytes.clear();
+  AError = 0;
+  HANDLE file = CreateFileW(WideFromUtf8(APath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    AError = static_cast<int>(GetLastError());
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    DWORD count = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) {
+      AError = static_cast<int>(GetLastError());
+      CloseHandle(file);
+      return false;
+    }
+    if (count == 0) break;
+    ABytes.append(buffer, count);
+  }
+  CloseHandle(file);
+  return true;
+}
+
+int WriteAllBytes(const std::string& APath, std::string_view ABytes, bool AAppend) {
+  HANDLE file =
+      CreateFileW(WideFromUtf8(APath).c_str(), AAppend ? FILE_APPEND_DATA : GENERIC_WRITE, FILE_SHARE_READ,
+                  nullptr, AAppend ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  int error = 0;
+  std::size_t done = 0;
+  while (done < ABytes.size()) {
+    DWORD count = 0;
+    if (!WriteFile(file, ABytes.data() + done, static_cast<DWORD>(ABytes.size() - done), &count, nullptr)) {
+      error = static_cast<int>(GetLastError());
+      break;
+    }
+    done += count;
+  }
+  if (!CloseHandle(file) && error == 0) error = static_cast<int>(GetLastError());
+  return error;
+}
+
+std::string SystemErrorText(int AError) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(AError), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string result = length ? Utf8FromWide(text, length) : std::string();
+  LocalFree(text);
+  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
+    result.pop_back();
+  return result;
+}
+
+std::string AnsiToUtf8(std::string_view ABytes) {
+  if (ABytes.empty()) return std::string();
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, ABytes.data(), static_cast<int>(ABytes.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ABytes.data(), static_cast<int>(ABytes.size()), wide.data(), length);
+  return Utf8FromWide(wide);
+}
+
+std::string Utf8ToAnsi(std::string_view AText) {
+  const std::wstring wide = WideFromUtf8(std::string(AText));
+  if (wide.empty()) return std::string();
+  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), result.data(), length, nullptr,
+                      nullptr);
+  return result;
+}
