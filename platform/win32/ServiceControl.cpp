@@ -1,0 +1,83 @@
+#include "platform/ServiceControl.h"
+
+#include <windows.h>
+
+namespace {
+
+std::wstring Wide(const std::string& AText) {
+  if (AText.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), result.data(), size);
+  return result;
+}
+
+SC_HANDLE Native(TServiceHandle AHandle) { return reinterpret_cast<SC_HANDLE>(AHandle); }
+TServiceHandle Opaque(SC_HANDLE AHandle) { return reinterpret_cast<TServiceHandle>(AHandle); }
+
+void Copy(const SERVICE_STATUS& ASource, TServiceStatus& ATarget) {
+  ATarget.dwServiceType = ASource.dwServiceType;
+  ATarget.dwCurrentState = ASource.dwCurrentState;
+  ATarget.dwControlsAccepted = ASource.dwControlsAccepted;
+  ATarget.dwWin32ExitCode = ASource.dwWin32ExitCode;
+  ATarget.dwServiceSpecificExitCode = ASource.dwServiceSpecificExitCode;
+  ATarget.dwCheckPoint = ASource.dwCheckPoint;
+  ATarget.dwWaitHint = ASource.dwWaitHint;
+}
+
+SERVICE_STATUS Native(const TServiceStatus& ASource) {
+  SERVICE_STATUS result{};
+  result.dwServiceType = ASource.dwServiceType;
+  result.dwCurrentState = ASource.dwCurrentState;
+  result.dwControlsAccepted = ASource.dwControlsAccepted;
+  result.dwWin32ExitCode = ASource.dwWin32ExitCode;
+  result.dwServiceSpecificExitCode = ASource.dwServiceSpecificExitCode;
+  result.dwCheckPoint = ASource.dwCheckPoint;
+  result.dwWaitHint = ASource.dwWaitHint;
+  return result;
+}
+
+class TWin32ServiceControl final : public IServiceControl {
+ public:
+  TServiceHandle OpenSCManagerW(const std::string& AMachineName, std::uint32_t ADesiredAccess) override {
+    const std::wstring machine = Wide(AMachineName);
+    return Opaque(::OpenSCManagerW(machine.empty() ? nullptr : machine.c_str(), nullptr, ADesiredAccess));
+  }
+
+  TServiceHandle OpenServiceW(TServiceHandle AManager, const std::string& AServiceName,
+                              std::uint32_t ADesiredAccess) override {
+    const std::wstring name = Wide(AServiceName);
+    return Opaque(::OpenServiceW(Native(AManager), name.c_str(), ADesiredAccess));
+  }
+
+  bool ControlService(TServiceHandle AService, std::uint32_t AControl, TServiceStatus& AStatus) override {
+    // The manager fills the record on some refusals too; start from what the caller holds.
+    SERVICE_STATUS status = Native(AStatus);
+    const BOOL ok = ::ControlService(Native(AService), AControl, &status);
+    Copy(status, AStatus);
+    return ok != FALSE;
+  }
+
+  bool StartServiceW(TServiceHandle AService) override {
+    return ::StartServiceW(Native(AService), 0, nullptr) != FALSE;
+  }
+
+  bool QueryServiceStatus(TServiceHandle AService, TServiceStatus& AStatus) override {
+    SERVICE_STATUS status = Native(AStatus);
+    const BOOL ok = ::QueryServiceStatus(Native(AService), &status);
+    if (ok) Copy(status, AStatus);
+    return ok != FALSE;
+  }
+
+  bool CloseServiceHandle(TServiceHandle AHandle) override {
+    return ::CloseServiceHandle(Native(AHandle)) != FALSE;
+  }
+
+  void Sleep(std::uint32_t AMilliseconds) override { ::Sleep(AMilliseconds); }
+};
+
+}  // namespace
+
+std::shared_ptr<IServiceControl> CreatePlatformServiceControl() {
+  return std::make_shared<TWin32ServiceControl>();
+}
