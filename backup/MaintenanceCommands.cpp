@@ -1,0 +1,111 @@
+// The four steps of one database: shut it down, validate and mend it, back it up, bring it online.
+
+#include <cstdint>
+#include <string>
+
+#include "backup/UBackupHelper.h"
+#include "platform/Executables.h"
+#include "platform/FileSize.h"
+#include "platform/Paths.h"
+
+namespace {
+
+const char* const AccountText = " -user SYSDBA -password plumbcart";
+
+// "\"<Firebird folder>Bin<delim><tool>\"", quoted as the runner expects it.
+std::string QuotedToolPath(const std::string& AFirebirdPath, const char* ABaseName) {
+  return "\"" + AFirebirdPath + "Bin" + PathDelim() + ExecutableFileName(ABaseName) + "\"";
+}
+
+// A quotation mark cannot be quoted on a command line: it would hand the tool arguments nobody wrote.
+bool IsUsableDatabaseEntry(const std::string& AEntry) { return AEntry.find('"') == std::string::npos; }
+
+// The folder part ends at the last backslash or colon, and at the platform's own separator.
+std::string DatabaseFileName(const std::string& AEntry) {
+  const std::string separators = std::string("\\:") + PathDelim();
+  const std::size_t last = AEntry.find_last_of(separators);
+  return last == std::string::npos ? AEntry : AEntry.substr(last + 1);
+}
+
+std::string WithoutExtension(const std::string& AFileName) {
+  const std::size_t dot = AFileName.rfind('.');
+  return dot == std::string::npos ? AFileName : AFileName.substr(0, dot);
+}
+
+// Backup files that differ only in case are one file on Windows.
+std::string RunKey(const std::string& APath) {
+  std::string key = APath;
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
+}  // namespace
+
+void TBackupHelper::ShutDownDatabase(int AIndex) {
+  const std::string entry = FDatenbank->at(static_cast<std::size_t>(AIndex));
+  if (FStatus) FStatus->Add("Schließe Datenbank: " + entry);
+  // The first step of every database decides for all four; the error list gets one line for it.
+  if (!IsUsableDatabaseEntry(entry)) {
+    if (FErrorMessages) FErrorMessages->push_back("Ungültiger Datenbankpfad: " + entry);
+    return;
+  }
+  const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
+  if (!RunTool(tool, "-shut -force 0 \"" + entry + "\"" + AccountText).Started && FErrorMessages)
+    FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+}
+
+void TBackupHelper::ValidateAndMendDatabase(int AIndex) {
+  const std::string entry = FDatenbank->at(static_cast<std::size_t>(AIndex));
+  if (FStatus) FStatus->Add("Reorganisiere Datenbank: " + entry);
+  if (!IsUsableDatabaseEntry(entry)) return;
+  // Validation findings are what the mend is for: neither run's exit code is a failure of the backup.
+  for (const char* switches : {"-v -full \"", "-mend -full \""}) {
+    const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
+    if (!RunTool(tool, switches + entry + "\"" + AccountText).Started && FErrorMessages)
+      FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+  }
+}
+
+void TBackupHelper::BackupDatabase(int AIndex) {
+  const std::string entry = FDatenbank->at(static_cast<std::size_t>(AIndex));
+  if (FStatus) FStatus->Add("Erstelle Backup für Datenbank: " + entry);
+  if (!IsUsableDatabaseEntry(entry)) return;
+
+  std::string folder = GetBackupPath();
+  if (folder.empty() || folder.back() != PathDelim()) folder += PathDelim();
+  const std::string stem = folder + WithoutExtension(DatabaseFileName(entry));
+  // Two databases of one run with the same file name must not share a backup file.
+  std::string backupFile = stem + ".fbk";
+  for (int n = 2; FBackupFilesOfRun.count(RunKey(backupFile)) > 0; ++n)
+    backupFile = stem + "_" + std::to_string(n) + ".fbk";
+  FBackupFilesOfRun.insert(RunKey(backupFile));
+
+  const std::string tool = QuotedToolPath(GetFirebirdPath(), "gbak");
+  const TToolRunResult result =
+      RunTool(tool, "-B -V -IG -Garbage -limbo \"" + entry + "\" \"" + backupFile + "\"" + AccountText);
+  if (!FErrorMessages) return;
+  if (!result.Started) {
+    FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+    return;
+  }
+  if (result.ExitCode != 0)
+    FErrorMessages->push_back("Backup fehlgeschlagen für Datenbank: " + entry + " (Exit-Code " +
+                              std::to_string(result.ExitCode) + ")");
+  const std::optional<std::uint64_t> size = FileSizeOf(backupFile);
+  if (!size || *size == 0) FErrorMessages->push_back("Backupdatei fehlt oder ist leer: " + backupFile);
+}
+
+void TBackupHelper::BringDatabaseOnline(int AIndex) {
+  const std::string entry = FDatenbank->at(static_cast<std::size_t>(AIndex));
+  if (FStatus) FStatus->Add("Öffne Datenbank: " + entry);
+  if (!IsUsableDatabaseEntry(entry)) return;
+  const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
+  const TToolRunResult result = RunTool(tool, "-online \"" + entry + "\"" + AccountText);
+  if (!FErrorMessages) return;
+  if (!result.Started)
+    FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+  else if (result.ExitCode != 0)
+    FErrorMessages->push_back("Datenbank konnte nicht wieder geöffnet werden: " + entry + " (Exit-Code " +
+                              std::to_string(result.ExitCode) + ")");
+}

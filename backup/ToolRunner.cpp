@@ -1,0 +1,94 @@
+// Runs one tool as a hidden child and shows its command line and console output in the status memo.
+
+#include "backup/ToolRunner.h"
+
+#include "platform/ProcessFacade.h"
+
+namespace {
+
+// Closes the handles of one run in their fixed order (process, thread, read end, write end), also when a
+// failure leaves the run; the child itself is left alone.
+class THandleCloser {
+ public:
+  explicit THandleCloser(IProcessFacade& AProcesses) : FProcesses(AProcesses) {}
+  ~THandleCloser() {
+    for (TProcessHandle h : {Process, Thread, ReadEnd, WriteEnd})
+      if (h != 0) FProcesses.CloseHandle(h);
+  }
+  THandleCloser(const THandleCloser&) = delete;
+  THandleCloser& operator=(const THandleCloser&) = delete;
+
+  TProcessHandle Process = 0;
+  TProcessHandle Thread = 0;
+  TProcessHandle ReadEnd = 0;
+  TProcessHandle WriteEnd = 0;
+
+ private:
+  IProcessFacade& FProcesses;
+};
+
+}  // namespace
+
+TToolRunResult RunToolWith(IProcessFacade& AProcesses, IStatusLines* AStatus,
+                           const std::function<void()>& AProcessMessages, const std::string& AToolPath,
+                           const std::string& AArguments) {
+  TToolRunResult result;
+  auto add = [AStatus](const std::string& AEntry) {
+    if (AStatus) AStatus->Add(AEntry);
+  };
+
+  THandleCloser handles(AProcesses);
+  if (!AProcesses.CreatePipe(handles.ReadEnd, handles.WriteEnd)) {
+    handles.ReadEnd = handles.WriteEnd = 0;
+    return result;
+  }
+
+  const std::string commandLine = AToolPath + " " + AArguments;
+  add(commandLine);
+  add("");
+
+  TProcessInformation info;
+  if (!AProcesses.CreateChildProcess(commandLine, handles.ReadEnd, handles.WriteEnd, info)) return result;
+  handles.Process = info.Process;
+  handles.Thread = info.Thread;
+  result.Started = true;
+
+  char raw[ToolOutputBlockSize + 1];
+  while (true) {
+    const TWaitResult wait = AProcesses.WaitForSingleObject(handles.Process, 100);
+    std::uint32_t available = 0;
+    if (AProcesses.PeekNamedPipe(handles.ReadEnd, available) && available > 0) {
+      while (true) {
+        std::uint32_t bytesRead = 0;
+        AProcesses.ReadFile(handles.ReadEnd, raw, ToolOutputBlockSize, bytesRead);
+        raw[bytesRead] = '\0';
+        add(AProcesses.OemToUtf8(raw));
+        if (bytesRead < ToolOutputBlockSize) break;
+        // We hold the write end ourselves, so a read on an empty pipe would never return: read a
+        // further block only when the pipe says bytes are waiting.
+        available = 0;
+        if (!AProcesses.PeekNamedPipe(handles.ReadEnd, available) || available == 0) break;
+      }
+    }
+    if (AProcessMessages) AProcessMessages();
+    if (wait != TWaitResult::TimedOut) break;
+  }
+
+  std::uint32_t exitCode = 0;
+  if (AProcesses.GetExitCodeProcess(handles.Process, exitCode)) result.ExitCode = exitCode;
+  return result;
+}
+
+TToolRunResult TBackupHelper::RunTool(const std::string& AToolPath, const std::string& AArguments) {
+  return RunToolWith(
+      Processes(), FStatus, [this] { ProcessMessages(); }, AToolPath, AArguments);
+}
+
+IProcessFacade& TBackupHelper::Processes() {
+  if (!FHost.Processes) FHost.Processes = CreatePlatformProcessFacade();
+  return *FHost.Processes;
+}
+
+void TBackupHelper::ProcessMessages() {
+  if (FHost.ProcessMessages) FHost.ProcessMessages();
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Splits a command line into arguments as Windows does (CommandLineToArgvW), so that a line shown in the
+// log runs as the same program with the same arguments on every target.
+
+#include <string>
+#include <vector>
+
+// The first argument (the program) ends at the next quotation mark when it begins with one, else at the
+// first blank or tab; backslashes mean nothing in it. In the others: blanks and tabs outside quotation
+// marks separate; 2n backslashes before a quotation mark give n backslashes and the mark opens or closes
+// a quoted part, 2n+1 give n backslashes and a literal mark; other backslashes are literal; two marks
+// inside a quoted part give one literal mark and close the part.
+std::vector<std::string> SplitCommandLine(const std::string& ACommandLine);

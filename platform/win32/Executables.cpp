@@ -1,0 +1,3 @@
+#include "platform/Executables.h"
+
+std::string ExecutableFileName(const std::string& ABaseName) { return ABaseName + ".exe"; }

@@ -1,0 +1,126 @@
+// Child processes on Windows: the Win32 calls themselves.
+
+#include "platform/ProcessFacade.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+HANDLE AsHandle(TProcessHandle AHandle) { return reinterpret_cast<HANDLE>(AHandle); }
+TProcessHandle AsId(HANDLE AHandle) { return reinterpret_cast<TProcessHandle>(AHandle); }
+
+std::wstring Widen(const std::string& AText, UINT ACodePage) {
+  if (AText.empty()) return {};
+  const int n = ::MultiByteToWideChar(ACodePage, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(ACodePage, 0, AText.data(), static_cast<int>(AText.size()), out.data(), n);
+  return out;
+}
+
+std::string ToUtf8(const std::wstring& AText) {
+  if (AText.empty()) return {};
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0,
+                                      nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), out.data(), n, nullptr,
+                        nullptr);
+  return out;
+}
+
+// Inheritable handles, no security descriptor: for the pipe and for the child's process and thread.
+SECURITY_ATTRIBUTES InheritableAttributes() {
+  SECURITY_ATTRIBUTES sa;
+  std::memset(&sa, 0, sizeof(sa));
+  sa.nLength = sizeof(sa);
+  sa.lpSecurityDescriptor = nullptr;
+  sa.bInheritHandle = TRUE;
+  return sa;
+}
+
+class TWin32ProcessFacade final : public IProcessFacade {
+ public:
+  bool CreatePipe(TProcessHandle& AReadEnd, TProcessHandle& AWriteEnd) override {
+    SECURITY_ATTRIBUTES sa = InheritableAttributes();
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &sa, 0)) return false;
+    AReadEnd = AsId(readEnd);
+    AWriteEnd = AsId(writeEnd);
+    return true;
+  }
+
+  bool CreateChildProcess(const std::string& ACommandLine, TProcessHandle AStdInput,
+                          TProcessHandle AStdOutput, TProcessInformation& AInfo) override {
+    SECURITY_ATTRIBUTES sa = InheritableAttributes();
+    STARTUPINFOW si;
+    std::memset(&si, 0, sizeof(si));
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    si.hStdInput = AsHandle(AStdInput);
+    si.hStdOutput = AsHandle(AStdOutput);
+    si.hStdError = AsHandle(AStdOutput);
+    PROCESS_INFORMATION pi;
+    std::memset(&pi, 0, sizeof(pi));
+    // CreateProcessW may write into the command line: it gets a buffer of its own.
+    std::wstring text = Widen(ACommandLine, CP_UTF8);
+    std::vector<wchar_t> commandLine(text.begin(), text.end());
+    commandLine.push_back(L'\0');
+    if (!::CreateProcessW(nullptr, commandLine.data(), &sa, &sa, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+                          nullptr, &si, &pi))
+      return false;
+    AInfo.Process = AsId(pi.hProcess);
+    AInfo.Thread = AsId(pi.hThread);
+    return true;
+  }
+
+  TWaitResult WaitForSingleObject(TProcessHandle AProcess, std::uint32_t AMilliseconds) override {
+    switch (::WaitForSingleObject(AsHandle(AProcess), AMilliseconds)) {
+      case WAIT_OBJECT_0:
+        return TWaitResult::Signaled;
+      case WAIT_TIMEOUT:
+        return TWaitResult::TimedOut;
+      default:
+        return TWaitResult::Failed;
+    }
+  }
+
+  bool PeekNamedPipe(TProcessHandle AReadEnd, std::uint32_t& ABytesAvailable) override {
+    DWORD available = 0;
+    if (!::PeekNamedPipe(AsHandle(AReadEnd), nullptr, 0, nullptr, &available, nullptr)) return false;
+    ABytesAvailable = available;
+    return true;
+  }
+
+  bool ReadFile(TProcessHandle AReadEnd, void* ABuffer, std::uint32_t ASize,
+                std::uint32_t& ABytesRead) override {
+    DWORD read = 0;
+    if (!::ReadFile(AsHandle(AReadEnd), ABuffer, ASize, &read, nullptr)) return false;
+    ABytesRead = read;
+    return true;
+  }
+
+  // OEM code page to ANSI code page as the console tools expect, then ANSI to UTF-8.
+  std::string OemToUtf8(const char* AText) override {
+    std::vector<char> ansi(std::strlen(AText) + 1, '\0');
+    ::OemToCharA(AText, ansi.data());
+    return ToUtf8(Widen(std::string(ansi.data()), CP_ACP));
+  }
+
+  bool GetExitCodeProcess(TProcessHandle AProcess, std::uint32_t& AExitCode) override {
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(AsHandle(AProcess), &code)) return false;
+    AExitCode = code;
+    return true;
+  }
+
+  bool CloseHandle(TProcessHandle AHandle) override { return ::CloseHandle(AsHandle(AHandle)) != FALSE; }
+};
+
+}  // namespace
+
+std::shared_ptr<IProcessFacade> CreatePlatformProcessFacade() {
+  return std::make_shared<TWin32ProcessFacade>();
+}

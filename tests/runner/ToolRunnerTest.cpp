@@ -1,0 +1,245 @@
+// The tool runner against real child processes, on both targets.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "RunnerTestSupport.h"
+#include "platform/ProcessFacade.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+std::string Pattern(std::size_t ASize) {
+  std::string s(ASize, '\0');
+  for (std::size_t i = 0; i < ASize; ++i) s[i] = static_cast<char>('a' + i % 26);
+  return s;
+}
+
+class ToolRunnerTest : public ::testing::Test {
+ protected:
+  TToolRunResult Run(const std::string& AArguments, std::function<void()> APump = {}) {
+    return RunBounded(*FProcesses, &FMemo, std::move(APump), QuotedChildPath(), AArguments);
+  }
+  std::string CommandLine(const std::string& AArguments) const {
+    return QuotedChildPath() + " " + AArguments;
+  }
+  // The output entries, without the command line and the empty entry before them.
+  std::vector<std::string> Output() const {
+    return FMemo.Lines.size() < 2 ? std::vector<std::string>{}
+                                  : std::vector<std::string>(FMemo.Lines.begin() + 2, FMemo.Lines.end());
+  }
+
+  std::shared_ptr<IProcessFacade> FProcesses = CreatePlatformProcessFacade();
+  TMemo FMemo;
+};
+
+struct TOutputCase {
+  const char* Name;
+  std::string Arguments;
+  std::vector<std::string> Entries;
+  std::uint32_t ExitCode;
+};
+
+// Cases whose entries do not depend on when the runner looks: each child writes at most once, and no
+// more than a pipe holds on either target.
+TEST_F(ToolRunnerTest, MemoShowsCommandLineEmptyEntryAndOneEntryPerBlock) {
+  const std::string p2500 = Pattern(2500);
+  const std::vector<TOutputCase> cases = {
+      {"no output", "silent", {}, 0},
+      {"2500 bytes in one go", "bytes 2500", {p2500.substr(0, 2400), p2500.substr(2400)}, 0},
+      {"exactly one block", "bytes 2400", {p2500.substr(0, 2400)}, 0},
+      {"a zero byte ends its entry", "zero", {"before"}, 0},
+      {"output just before the end", "late 300", {"last words"}, 0},
+      {"non-zero exit code", "exit 3", {}, 3},
+  };
+  for (const TOutputCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FMemo.Lines.clear();
+    const TToolRunResult result = Run(c.Arguments);
+    EXPECT_TRUE(result.Started);
+    EXPECT_EQ(result.ExitCode, c.ExitCode);
+    ASSERT_GE(FMemo.Lines.size(), 2u);
+    EXPECT_EQ(FMemo.Lines[0], CommandLine(c.Arguments));
+    EXPECT_EQ(FMemo.Lines[1], "");
+    EXPECT_THAT(Output(), ElementsAreArray(c.Entries));
+  }
+}
+
+// Full blocks that empty the pipe: the runner must neither wait for more nor miss the child's end,
+// whether the child ends at once or a while after its last write.
+TEST_F(ToolRunnerTest, OutputOfWholeBlocksEndsTheRun) {
+  for (const char* arguments : {"bytes 4800", "bytes 4800 300", "bytes 2400 300"}) {
+    SCOPED_TRACE(arguments);
+    FMemo.Lines.clear();
+    const TToolRunResult result = Run(arguments);
+    EXPECT_TRUE(result.Started);
+    std::string all;
+    for (const std::string& entry : Output()) {
+      EXPECT_FALSE(entry.empty());
+      EXPECT_LE(entry.size(), 2400u);
+      all += entry;
+    }
+    EXPECT_EQ(all, Pattern(std::string(arguments).find("4800") != std::string::npos ? 4800 : 2400));
+  }
+}
+
+TEST_F(ToolRunnerTest, LongRunningChildShowsOutputWhileItRunsAndPumpsMessages) {
+  std::vector<std::size_t> memoSizeAtPump;
+  const TToolRunResult result = Run("ticks 8 80", [&] { memoSizeAtPump.push_back(FMemo.Lines.size()); });
+  EXPECT_TRUE(result.Started);
+  std::string all;
+  for (const std::string& entry : Output()) all += entry;
+  std::string expected;
+  for (int i = 0; i < 8; ++i) expected += "tick " + std::to_string(i) + "\n";
+  EXPECT_EQ(all, expected);
+  // About 560 ms of running: the pump runs every cycle, and output reached the memo before the end.
+  EXPECT_GE(memoSizeAtPump.size(), 6u);
+  const std::size_t finalSize = FMemo.Lines.size();
+  EXPECT_TRUE(std::any_of(memoSizeAtPump.begin(), memoSizeAtPump.end(),
+                          [&](std::size_t s) { return s > 2 && s < finalSize; }));
+}
+
+TEST_F(ToolRunnerTest, ChildThatCannotBeStartedLeavesTwoEntries) {
+  const std::string tool = "\"no-such-tool-4711\"";
+  const TToolRunResult result = RunBounded(*FProcesses, &FMemo, {}, tool, "-v -full");
+  EXPECT_FALSE(result.Started);
+  EXPECT_THAT(FMemo.Lines, ElementsAre(tool + " -v -full", ""));
+}
+
+// Console bytes as the target's console writes them: OEM 850 under Wine with the German locale, UTF-8 on
+// Linux.
+TEST_F(ToolRunnerTest, ConsoleTextIsConverted) {
+  struct TCase {
+    std::string Hex;
+    std::string Expected;
+  };
+  const std::vector<TCase> cases =
+      RUNNER_ON_WINDOWS
+          ? std::vector<TCase>{{"849481", "äöü"}, {"8e999ae1", "ÄÖÜß"}, {"9b", "ø"}, {"4142", "AB"}}
+          : std::vector<TCase>{{"c3a4c3b6c3bc", "äöü"},
+                               {"41ff42",
+                                "A\xEF\xBF\xBD"
+                                "B"},
+                               {"849481", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+                               {"c0af", "\xEF\xBF\xBD\xEF\xBF\xBD"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Hex);
+    FMemo.Lines.clear();
+    Run("hex " + c.Hex);
+    EXPECT_THAT(Output(), ElementsAre(c.Expected));
+  }
+}
+
+// The line in the memo is exactly what runs: the child reports the arguments it was given.
+TEST_F(ToolRunnerTest, ChildGetsTheArgumentsTheMemoShows) {
+  struct TCase {
+    std::string Arguments;
+    std::string Printed;
+  };
+  const std::vector<TCase> cases = {
+      {"-v -full \"C:\\Daten\\my db.fdb\" -user SYSDBA -password plumbcart",
+       "[-v]\n[-full]\n[C:\\Daten\\my db.fdb]\n[-user]\n[SYSDBA]\n[-password]\n[plumbcart]\n"},
+      {"\" lead and trail \"", "[ lead and trail ]\n"},
+      {"a\\\\\\\"b \"c\\\\\" d", "[a\\\"b]\n[c\\]\n[d]\n"},
+      {"\"\" x", "[]\n[x]\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Arguments);
+    FMemo.Lines.clear();
+    Run("args " + c.Arguments);
+    std::string all;
+    for (const std::string& entry : Output()) all += entry;
+    EXPECT_EQ(all, c.Printed);
+  }
+}
+
+// Passes every call to the real facade and records the handles and their closing; it fails the pipe on
+// demand, which a real system does not do when asked.
+class TRecordingFacade : public IProcessFacade {
+ public:
+  explicit TRecordingFacade(std::shared_ptr<IProcessFacade> AReal) : FReal(std::move(AReal)) {}
+  bool CreatePipe(TProcessHandle& AReadEnd, TProcessHandle& AWriteEnd) override {
+    if (FailPipe) return false;
+    const bool ok = FReal->CreatePipe(AReadEnd, AWriteEnd);
+    ReadEnd = AReadEnd;
+    WriteEnd = AWriteEnd;
+    return ok;
+  }
+  bool CreateChildProcess(const std::string& ACommandLine, TProcessHandle AStdInput,
+                          TProcessHandle AStdOutput, TProcessInformation& AInfo) override {
+    const bool ok = FReal->CreateChildProcess(ACommandLine, AStdInput, AStdOutput, AInfo);
+    Info = AInfo;
+    return ok;
+  }
+  TWaitResult WaitForSingleObject(TProcessHandle AProcess, std::uint32_t AMilliseconds) override {
+    return FReal->WaitForSingleObject(AProcess, AMilliseconds);
+  }
+  bool PeekNamedPipe(TProcessHandle AReadEnd, std::uint32_t& ABytesAvailable) override {
+    return FReal->PeekNamedPipe(AReadEnd, ABytesAvailable);
+  }
+  bool ReadFile(TProcessHandle AReadEnd, void* ABuffer, std::uint32_t ASize,
+                std::uint32_t& ABytesRead) override {
+    return FReal->ReadFile(AReadEnd, ABuffer, ASize, ABytesRead);
+  }
+  std::string OemToUtf8(const char* AText) override { return FReal->OemToUtf8(AText); }
+  bool GetExitCodeProcess(TProcessHandle AProcess, std::uint32_t& AExitCode) override {
+    return FReal->GetExitCodeProcess(AProcess, AExitCode);
+  }
+  bool CloseHandle(TProcessHandle AHandle) override {
+    Closed.push_back(AHandle);
+    return FReal->CloseHandle(AHandle);
+  }
+
+  bool FailPipe = false;
+  TProcessHandle ReadEnd = 0, WriteEnd = 0;
+  TProcessInformation Info;
+  std::vector<TProcessHandle> Closed;
+
+ private:
+  std::shared_ptr<IProcessFacade> FReal;
+};
+
+TEST_F(ToolRunnerTest, HandlesAreClosedInTheirOrderOnEveryPath) {
+  {
+    SCOPED_TRACE("normal end");
+    TRecordingFacade recorder(FProcesses);
+    RunBounded(recorder, &FMemo, {}, QuotedChildPath(), "silent");
+    EXPECT_THAT(recorder.Closed, ElementsAre(recorder.Info.Process, recorder.Info.Thread, recorder.ReadEnd,
+                                             recorder.WriteEnd));
+  }
+  {
+    SCOPED_TRACE("child not started");
+    TRecordingFacade recorder(FProcesses);
+    RunBounded(recorder, &FMemo, {}, "\"no-such-tool-4711\"", "x");
+    EXPECT_THAT(recorder.Closed, ElementsAre(recorder.ReadEnd, recorder.WriteEnd));
+  }
+  {
+    SCOPED_TRACE("a failure leaves the message pump");
+    TRecordingFacade recorder(FProcesses);
+    EXPECT_THROW(
+        RunBounded(
+            recorder, &FMemo, [] { throw std::runtime_error("pump"); }, QuotedChildPath(), "ticks 3 50"),
+        std::runtime_error);
+    EXPECT_THAT(recorder.Closed, ElementsAre(recorder.Info.Process, recorder.Info.Thread, recorder.ReadEnd,
+                                             recorder.WriteEnd));
+  }
+}
+
+TEST_F(ToolRunnerTest, PipeThatCannotBeCreatedWritesNothing) {
+  TRecordingFacade recorder(FProcesses);
+  recorder.FailPipe = true;
+  const TToolRunResult result = RunBounded(recorder, &FMemo, {}, QuotedChildPath(), "silent");
+  EXPECT_FALSE(result.Started);
+  EXPECT_TRUE(FMemo.Lines.empty());
+  EXPECT_TRUE(recorder.Closed.empty());
+}
+
+}  // namespace
