@@ -12,6 +12,13 @@ daemon_start_time() {
   printf '%s\n' "${20}"
 }
 
+# process_alive <pid>: the process exists and has not ended (a zombie has).
+process_alive() {
+  local state
+  state=$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' "/proc/$1/status" 2>/dev/null)
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
 # daemon_launch <pid file> <command> [arguments]: starts the command as a daemon, records it.
 daemon_launch() {
   local pidfile=$1 pid
@@ -26,10 +33,8 @@ daemon_pid() {
   local pidfile=$1 pid started
   [ -f "$pidfile" ] || return 1
   read -r pid started <"$pidfile" || return 1
-  [ -n "$pid" ] && [ -d "/proc/$pid" ] || return 1
+  [ -n "$pid" ] && process_alive "$pid" || return 1
   [ "$(daemon_start_time "$pid")" = "$started" ] || return 1
-  # A zombie has ended already.
-  [ "$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' "/proc/$pid/status" 2>/dev/null)" != Z ] || return 1
   printf '%s\n' "$pid"
 }
 

@@ -7,6 +7,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 server=$here/../firebird-server.sh
+. "$here/daemons.sh"
 root=$1 ready=$2
 shift 2
 port=$("$server" port "$root")
@@ -20,7 +21,7 @@ release() {
   for fd in "${fds[@]}"; do exec {fd}>&-; done
   for pid in "${pids[@]}"; do
     for ((i = 0; i < 100; i++)); do
-      [ -d "/proc/$pid" ] || break
+      process_alive "$pid" || break
       sleep 0.05
     done
     kill -KILL "$pid" 2>/dev/null || true
@@ -37,10 +38,12 @@ for alias in "$@"; do
   # Each isql-fb holds no write end of a fifo, or its neighbours would never see their end of input.
   (
     for fd in "${fds[@]}"; do exec {fd}>&-; done
-    exec "$server" tool "$root" isql-fb -q -user SYSDBA -password plumbcart "127.0.0.1/$port:$alias"
+    exec "$server" tool "$root" isql-fb -q -bail -user SYSDBA -password plumbcart "127.0.0.1/$port:$alias"
   ) <"$fifo" >/dev/null 2>&1 &
   pids+=("$!")
   exec {fd}>"$fifo"
+  # Without a database isql-fb would wait for input; with -bail this statement ends it at once then.
+  echo 'SELECT 1 FROM RDB$DATABASE;' >&"$fd"
   fds+=("$fd")
   n=$((n + 1))
 done
@@ -52,6 +55,8 @@ for ((i = 0; i < ${#pids[@]}; i++)); do
     count=$(printf 'SET HEADING OFF;\nSELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %s;\n' "${pids[i]}" |
       "$server" sql "$root" "$alias" 2>/dev/null | tr -d ' \n')
     [ "$count" = 1 ] && break
+    # An isql-fb that could not attach has ended: nothing to wait for.
+    process_alive "${pids[i]}" || break
     sleep 0.1
   done
 done

@@ -32,7 +32,12 @@ aliases() {
 case "$kind:$verb" in
   firebird:start | firebird-stuck:start) "$server" start "$root" >/dev/null ;;
   firebird:stop) "$server" stop "$root" ;;
-  firebird-stuck:stop) exit 1 ;;
+  # Like a Windows service that lingers in stop pending and then reports running again: the stop
+  # takes a moment and fails, the server runs on.
+  firebird-stuck:stop)
+    sleep 0.5
+    exit 1
+    ;;
   firebird:status | firebird-stuck:status) "$server" status "$root" ;;
 
   idle:start)
