@@ -1,6 +1,5 @@
-#include <filesystem>
-
 #include "backup/UBackupHelper.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -23,12 +22,8 @@ bool TBackupHelper::SaveDatabases() {
   }
 
   const std::string backupPath = GetBackupPath();
-  {
-    // One folder, no parents; whether it worked shows later, when gbak writes into it.
-    const std::filesystem::path folder(std::u8string(backupPath.begin(), backupPath.end()));
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directory(folder, ec);
-  }
+  // One folder, no parents; whether it worked shows later, when gbak writes into it.
+  if (!DirectoryExistsAt(backupPath)) CreateDirectoryAt(backupPath);
   FStatus->Add("Pfad zum Firebird-Server: " + GetFirebirdPath());
   FStatus->Add("Sicherungspfad für Datenbanken: " + GetBackupPath());
   FStatus->Add("");

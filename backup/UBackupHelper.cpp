@@ -1,9 +1,6 @@
 #include "backup/UBackupHelper.h"
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "foundation/Exceptions.h"
@@ -11,15 +8,11 @@
 #include "foundation/UBrandingInfo.h"
 #include "foundation/URegistryHelper.h"
 #include "platform/Paths.h"
-#include "platform/TextEncoding.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
 constexpr std::int32_t kDefaultPort = 3051;
-
-std::filesystem::path PathOf(const std::string& AUtf8) {
-  return std::filesystem::path(std::u8string(AUtf8.begin(), AUtf8.end()));
-}
 
 // One alias-file line: the alias before the first "=", the database file after it up to the first "#".
 // Nothing is trimmed.
@@ -112,14 +105,12 @@ void TBackupHelper::ReadAliases() {
   FDatenbank->clear();
   FAlias->clear();
   const std::string fileName = GetFirebirdPath() + "aliases.conf";
-  std::error_code ec;
-  if (!std::filesystem::exists(PathOf(fileName), ec)) return;
+  if (!FileExistsAt(fileName) && !DirectoryExistsAt(fileName)) return;
 
-  std::ifstream in(PathOf(fileName), std::ios::binary);
   std::string content;
-  if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.is_open() || in.bad() || std::filesystem::is_directory(PathOf(fileName), ec)) {
-    throw EInOutError("Die Alias-Datei kann nicht gelesen werden: " + fileName);
+  int error = 0;
+  if (!ReadAllBytes(fileName, content, error)) {
+    throw EInOutError("Die Alias-Datei kann nicht gelesen werden: " + fileName + " (" + SystemErrorText(error) + ")");
   }
   if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
 

@@ -31,7 +31,7 @@ class TBrandingInfo : public TService, public IBrandingInfo, public TAdapterLeve
   using TService::InitService;
   using TService::SetScope;
 
-  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override {
+  HResult QueryInterface(const TGUID& AIID, void** AObj) override {
     return TService::QueryInterface(AIID, AObj);
   }
   std::int32_t _AddRef() override { return TService::_AddRef(); }

@@ -23,7 +23,7 @@ void* TService::FindInterface(const TGUID& AIID) {
   return nullptr;
 }
 
-HRESULT TService::QueryInterface(const TGUID& AIID, void** AObj) {
+HResult TService::QueryInterface(const TGUID& AIID, void** AObj) {
   if (AIID == IID_ObjectCast) {
     *AObj = static_cast<TObject*>(this);  // not counted: a plain object reference
     return S_OK_RESULT;
@@ -45,7 +45,7 @@ void TService::SetScope(const IRef<IScope>& AScope) { FScope = AScope; }
 
 void TService::InitService(const IRef<IScope>& AScope) { SetScope(AScope); }
 
-HRESULT TScope::QueryInterface(const TGUID& AIID, void** AObj) {
+HResult TScope::QueryInterface(const TGUID& AIID, void** AObj) {
   if (AIID == IID_ObjectCast) {
     *AObj = static_cast<TObject*>(this);
     return S_OK_RESULT;

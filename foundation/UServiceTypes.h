@@ -22,9 +22,10 @@ struct TGUID {
   }
 };
 
-using HRESULT = std::int32_t;
-constexpr HRESULT S_OK_RESULT = 0;
-constexpr HRESULT E_NOINTERFACE_RESULT = static_cast<HRESULT>(0x80004002u);
+// Named apart from the Windows type so that both may be seen in one file.
+using HResult = std::int32_t;
+constexpr HResult S_OK_RESULT = 0;
+constexpr HResult E_NOINTERFACE_RESULT = static_cast<HResult>(0x80004002u);
 
 constexpr TGUID IID_IInterface{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr TGUID IID_IScopedObject{0x497009B0, 0x1A25, 0x4203, {0xA5, 0x25, 0x14, 0xC6, 0xDE, 0xC9, 0xEB, 0x19}};
@@ -44,7 +45,7 @@ class TObject {
 
 class IInterface {
  public:
-  virtual HRESULT QueryInterface(const TGUID& AIID, void** AObj) = 0;
+  virtual HResult QueryInterface(const TGUID& AIID, void** AObj) = 0;
   virtual std::int32_t _AddRef() = 0;
   virtual std::int32_t _Release() = 0;
 
@@ -171,7 +172,7 @@ class TService : public TInterfacedObject, public IService {
  public:
   TService();
 
-  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override;
+  HResult QueryInterface(const TGUID& AIID, void** AObj) override;
   std::int32_t _AddRef() override { return AddRefImpl(); }
   std::int32_t _Release() override { return ReleaseImpl(); }
 
@@ -195,7 +196,7 @@ class TScope : public TObject, public IScope {
  public:
   TScope() = default;
 
-  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override;
+  HResult QueryInterface(const TGUID& AIID, void** AObj) override;
   std::int32_t _AddRef() override { return -1; }
   std::int32_t _Release() override { return -1; }
 

@@ -30,6 +30,10 @@ bool IsPathFormatSupported(std::string_view APath);
 bool FileExistsAt(const std::string& APath);
 // An existing folder, symbolic links followed.
 bool DirectoryExistsAt(const std::string& APath);
+// CreateDirectoryW: one folder, its parent must exist; false when it could not be made.
+bool CreateDirectoryAt(const std::string& APath);
+// Size in bytes of an existing file, -1 when there is none.
+long long FileSizeAt(const std::string& APath);
 
 // --- Folder search -----------------------------------------------------------------------------------
 

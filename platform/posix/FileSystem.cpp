@@ -33,6 +33,14 @@ bool DirectoryExistsAt(const std::string& APath) {
   return stat(APath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool CreateDirectoryAt(const std::string& APath) { return mkdir(APath.c_str(), 0777) == 0; }
+
+long long FileSizeAt(const std::string& APath) {
+  struct stat info;
+  if (stat(APath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
+  return static_cast<long long>(info.st_size);
+}
+
 namespace {
 
 struct TSearch {

@@ -74,6 +74,18 @@ bool DirectoryExistsAt(const std::string& APath) {
   return TargetAttributes(APath, attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool CreateDirectoryAt(const std::string& APath) {
+  return CreateDirectoryW(WideFromUtf8(APath).c_str(), nullptr) != 0;
+}
+
+long long FileSizeAt(const std::string& APath) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WideFromUtf8(APath).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return -1;
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 TFindHandle FindFirstEntry(const std::string& APattern, TFindEntry& AEntry) {
   WIN32_FIND_DATAW data;
   HANDLE handle = FindFirstFileW(WideFromUtf8(APattern).c_str(), &data);

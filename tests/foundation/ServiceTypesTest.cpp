@@ -25,7 +25,7 @@ class TTracedService : public TService {
 // A scope of this program that is not a TScope, and counts its references.
 class TCountingScope : public TObject, public IScope {
  public:
-  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override {
+  HResult QueryInterface(const TGUID& AIID, void** AObj) override {
     if (AIID == IID_ObjectCast) {
       *AObj = static_cast<TObject*>(this);
       return S_OK_RESULT;
@@ -52,7 +52,7 @@ class TCountingScope : public TObject, public IScope {
 // An IScope that is not backed by an object of this program.
 class TForeignScope : public IScope {
  public:
-  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override {
+  HResult QueryInterface(const TGUID& AIID, void** AObj) override {
     *AObj = AIID == IID_IScope ? static_cast<IScope*>(this) : nullptr;
     return *AObj ? S_OK_RESULT : E_NOINTERFACE_RESULT;
   }
@@ -65,7 +65,7 @@ class TForeignScope : public IScope {
 
 class TConsumer : public TObject, public IScopeConsumer {
  public:
-  HRESULT QueryInterface(const TGUID&, void** AObj) override {
+  HResult QueryInterface(const TGUID&, void** AObj) override {
     *AObj = nullptr;
     return E_NOINTERFACE_RESULT;
   }
