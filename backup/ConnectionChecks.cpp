@@ -6,8 +6,8 @@
 #include "backup/DatabaseClient.h"
 #include "backup/UBackupHelper.h"
 #include "platform/DynamicLibrary.h"
-#include "platform/ExecutablePath.h"
 #include "platform/Paths.h"
+#include "platform/ProgramFile.h"
 
 namespace {
 
@@ -17,9 +17,8 @@ const char* const kCountSql =
 const char* const kDeleteSql =
     "DELETE FROM MON$ATTACHMENTS WHERE MON$REMOTE_PROCESS NOT LIKE '%V4Brantmoor%'";
 const char* const kListSql =
-    "SELECT DISTINCT MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS from MON$ATTACHMENTS WHERE MON$REMOTE_PROCESS "
-    "NOT "
-    "LIKE '%V4Brantmoor%'";
+    "SELECT DISTINCT MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS from MON$ATTACHMENTS "
+    "WHERE MON$REMOTE_PROCESS NOT LIKE '%V4Brantmoor%'";
 
 // The file-name part of a client process path: everything after the last backslash or colon (and
 // the platform's own separator).
@@ -45,7 +44,7 @@ std::unique_ptr<IDatabaseConnection> TBackupHelper::OpenConnection(const std::st
   settings.Database = AAlias;
   settings.ClientLibrary = GetProgramPath() + FirebirdClientLibraryName();
   settings.SQLDialect = 3;
-  settings.ProcessName = FHost.ClientProcessName.empty() ? ExecutablePath() : FHost.ClientProcessName;
+  settings.ProcessName = FHost.ClientProcessName.empty() ? ProgramFilePath() : FHost.ClientProcessName;
   // No handler: a failed connect goes on to the caller.
   return Databases().Connect(settings);
 }

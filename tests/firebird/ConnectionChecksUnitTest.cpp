@@ -9,8 +9,8 @@
 #include "backup/UBackupHelper.h"
 #include "foundation/Exceptions.h"
 #include "platform/DynamicLibrary.h"
-#include "platform/ExecutablePath.h"
 #include "platform/Paths.h"
+#include "platform/ProgramFile.h"
 
 namespace {
 
@@ -137,8 +137,8 @@ TEST_F(ConnectionChecksFake, ReportsTheExecutablePathByDefault) {
   auto engine = Engine("");
   Access::OpenConnection(*engine, "ZEIT");
   ASSERT_EQ(Server.Connects.size(), 1u);
-  EXPECT_EQ(Server.Connects[0].ProcessName, ExecutablePath());
-  EXPECT_NE(ExecutablePath().find("firebird_check_unit_tests"), std::string::npos) << ExecutablePath();
+  EXPECT_EQ(Server.Connects[0].ProcessName, ProgramFilePath());
+  EXPECT_NE(ProgramFilePath().find("firebird_check_unit_tests"), std::string::npos) << ProgramFilePath();
 }
 
 TEST_F(ConnectionChecksFake, CountIsTheNumberOfRows) {
@@ -266,7 +266,7 @@ TEST(ConnectionChecksWithoutClient, MissingClientLibraryIsAFailedConnect) {
   TBackupHost host;
   host.ClientProcessName = "V4Brantmoor.exe";
   TBackupHelper engine(&memo, host);
-  engine.FProgramPath = ExecutablePath() + "-ohne-firebird" + PathDelim();
+  engine.FProgramPath = ProgramFilePath() + "-ohne-firebird" + PathDelim();
   engine.FServer = "dbhost";
   engine.FPort = 3051;
   engine.FAlias = std::make_unique<TStringList>(TStringList{"ZEIT"});
