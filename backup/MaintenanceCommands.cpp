@@ -5,7 +5,7 @@
 
 #include "backup/UBackupHelper.h"
 #include "platform/Executables.h"
-#include "platform/FileSize.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -92,8 +92,8 @@ void TBackupHelper::BackupDatabase(int AIndex) {
   if (result.ExitCode != 0)
     FErrorMessages->push_back("Backup fehlgeschlagen für Datenbank: " + entry + " (Exit-Code " +
                               std::to_string(result.ExitCode) + ")");
-  const std::optional<std::uint64_t> size = FileSizeOf(backupFile);
-  if (!size || *size == 0) FErrorMessages->push_back("Backupdatei fehlt oder ist leer: " + backupFile);
+  if (FileSizeAt(backupFile) <= 0)
+    FErrorMessages->push_back("Backupdatei fehlt oder ist leer: " + backupFile);
 }
 
 void TBackupHelper::BringDatabaseOnline(int AIndex) {
