@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   std::printf("%zu databases, %.1f MB in all\n\n", demo.Aliases().size(), databaseBytes / 1048576.0);
   std::printf("%-6s %12s %12s %8s\n", "round", "engine [s]", "script [s]", "ratio");
 
-  std::vector<double> engineTimes, scriptTimes;
+  std::vector<double> engineTimes, scriptTimes, ratios;
   bool ok = true;
   for (int round = 1; round <= rounds && ok; ++round) {
     double engineSeconds = 0, scriptSeconds = 0;
@@ -154,13 +154,15 @@ int main(int argc, char** argv) {
     if (!ok) break;
     engineTimes.push_back(engineSeconds);
     scriptTimes.push_back(scriptSeconds);
+    ratios.push_back(engineSeconds / scriptSeconds);
     std::printf("%-6d %12.2f %12.2f %8.3f\n", round, engineSeconds, scriptSeconds, engineSeconds / scriptSeconds);
     std::fflush(stdout);
   }
 
   if (ok) {
-    const double engine = Median(engineTimes), script = Median(scriptTimes);
-    std::printf("%-6s %12.2f %12.2f %8.3f   (goal: ratio <= 1.05)\n", "median", engine, script, engine / script);
+    // Each round's two runs met the same machine: the ratio is the median of the rounds' ratios.
+    std::printf("%-6s %12.2f %12.2f %8.3f   (goal: ratio <= 1.05)\n", "median", Median(engineTimes),
+                Median(scriptTimes), Median(ratios));
   }
   if (!keep) runtest::RunProgram({BRANTMOOR_DEMO_INSTALL, "remove", folder});
   return ok ? 0 : 1;

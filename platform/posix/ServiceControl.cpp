@@ -35,8 +35,10 @@ using namespace ServiceCodes;
 constexpr auto kScriptTimeout = std::chrono::seconds(30);
 // A `status` run should answer at once; one that hangs this long counts as an unreadable state.
 constexpr auto kStatusTimeout = std::chrono::seconds(10);
-// Wait hint of a pending service: how often the caller should look again.
-constexpr std::uint32_t kPendingWaitHint = 100;
+// Wait hint of a pending service: how often the caller should look again. A look while the script
+// runs only asks whether it has ended, so it may be frequent; a longer hint would add most of itself to
+// every stop and start of a quick daemon.
+constexpr std::uint32_t kPendingWaitHint = 20;
 constexpr auto kReapPoll = std::chrono::milliseconds(2);
 
 const char* const kDefaultInitDir = "/etc/init.d";

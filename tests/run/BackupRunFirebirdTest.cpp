@@ -33,49 +33,6 @@ using ::testing::Not;
 constexpr std::int32_t kStopped = 1;
 constexpr std::int32_t kRunning = 4;
 
-struct TMemo : IStatusLines {
-  std::vector<std::string> Lines;
-  void Add(const std::string& AEntry) override { Lines.push_back(AEntry); }
-};
-
-// An expected memo: fixed entries, and places where a tool's console output stands (any number of
-// entries, up to the next fixed one).
-class TExpectedMemo {
- public:
-  TExpectedMemo& Line(const std::string& AEntry) {
-    FItems.emplace_back(AEntry);
-    return *this;
-  }
-  TExpectedMemo& ToolRun(const std::string& ACommandLine) {
-    Line(ACommandLine).Line("");
-    FItems.emplace_back(std::nullopt);
-    return *this;
-  }
-
-  // Empty when the memo matches, else where it first differs.
-  std::string Mismatch(const std::vector<std::string>& AMemo) const {
-    std::size_t m = 0;
-    for (std::size_t e = 0; e < FItems.size(); ++e) {
-      if (!FItems[e]) {
-        const std::optional<std::string> next = e + 1 < FItems.size() ? FItems[e + 1] : std::nullopt;
-        while (m < AMemo.size() && (!next || AMemo[m] != *next)) ++m;
-        continue;
-      }
-      if (m >= AMemo.size()) return "memo ends before expected entry " + std::to_string(e) + ": \"" + *FItems[e] + "\"";
-      if (AMemo[m] != *FItems[e])
-        return "memo entry " + std::to_string(m) + " is \"" + AMemo[m] + "\", expected \"" + *FItems[e] + "\"";
-      ++m;
-    }
-    if (m != AMemo.size()) return "memo goes on after the expected end with \"" + AMemo[m] + "\"";
-    return {};
-  }
-
- private:
-  std::vector<std::optional<std::string>> FItems;
-};
-
-std::string Quoted(const std::string& AText) { return "\"" + AText + "\""; }
-
 class BackupRunEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,42 +57,11 @@ class BackupRunEndToEnd : public ::testing::Test {
         .Line("Sicherungspfad für Datenbanken: " + Demo.BackupFolder())
         .Line("");
   }
-  static void Group(TExpectedMemo& AMemo, bool AStart, bool AProduct, const std::vector<std::string>& AStates) {
-    const std::string caption = AProduct ? "FenKestrel " : "Firebird ";
-    AMemo.Line((AStart ? "Starte Dienste für " : "Beende Dienste für ") + caption);
-    std::vector<std::string> roles = {" Server - Status: ", " Guardian - Status: "};
-    if (AProduct) roles.insert(roles.begin(), " MobileService - Status: ");
-    for (std::size_t i = 0; i < roles.size(); ++i) AMemo.Line(caption + roles[i] + AStates.at(i));
-    AMemo.Line("");
-  }
-  static void ProductStop(TExpectedMemo& AMemo) {
-    Group(AMemo, false, true, {"Service beendet", "Service beendet", "Service beendet"});
-  }
-  static void ProductStart(TExpectedMemo& AMemo) {
-    Group(AMemo, true, true, {"Service gestartet", "Service gestartet", "Service gestartet"});
-  }
-  static void Check(TExpectedMemo& AMemo, const std::string& AAlias) {
-    AMemo.Line("Überprüfe " + AAlias + " auf offene Verbindungen.");
-  }
   // The Firebird restart and the steps of every database.
   void RestartAndSteps(TExpectedMemo& AMemo) const {
-    Group(AMemo, false, false, {"Service beendet", "Service beendet"});
-    AMemo.Line("").Line("Starte Firebird zwecks Überprüfung...");
-    Group(AMemo, true, false, {"Service gestartet", "Service gestartet"});
-    const std::string gfix = Quoted(Demo.FirebirdFolder() + "Bin/gfix");
-    const std::string gbak = Quoted(Demo.FirebirdFolder() + "Bin/gbak");
-    const std::string account = " -user SYSDBA -password plumbcart";
-    for (const auto& alias : Demo.Aliases()) {
-      const std::string db = Demo.DatabaseFile(alias);
-      AMemo.Line("Sichere Datenbank:").Line(db).Line("");
-      AMemo.Line("Schließe Datenbank: " + db).ToolRun(gfix + " -shut -force 0 " + Quoted(db) + account);
-      AMemo.Line("Reorganisiere Datenbank: " + db)
-          .ToolRun(gfix + " -v -full " + Quoted(db) + account)
-          .ToolRun(gfix + " -mend -full " + Quoted(db) + account);
-      AMemo.Line("Erstelle Backup für Datenbank: " + db)
-          .ToolRun(gbak + " -B -V -IG -Garbage -limbo " + Quoted(db) + " " + Quoted(Demo.BackupFile(alias)) + account);
-      AMemo.Line("Öffne Datenbank: " + db).ToolRun(gfix + " -online " + Quoted(db) + account);
-    }
+    FirebirdRestart(AMemo);
+    for (const auto& alias : Demo.Aliases())
+      DatabaseSteps(AMemo, Demo.FirebirdFolder() + "Bin/", "", Demo.DatabaseFile(alias), Demo.BackupFile(alias));
   }
 
   // Every database is online, its backup restores with gbak -c, and the restored rows are the rows.
