@@ -93,7 +93,8 @@ teardown() {
 
 cmd_remove() {
   local folder=$1
-  if [ -e "$folder" ] && [ ! -f "$folder/$MARKER" ]; then
+  # Only a demo installation, or an empty folder, is cleared.
+  if [ -e "$folder" ] && [ ! -f "$folder/$MARKER" ] && [ -n "$(ls -A "$folder" 2>/dev/null)" ]; then
     die "$folder is not a demo installation; left in place"
   fi
   teardown "$folder"
