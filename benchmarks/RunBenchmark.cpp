@@ -52,7 +52,8 @@ double Median(std::vector<double> AValues) {
 }
 
 // Every database has a backup file written since AStart, not empty; gives their total size.
-bool BackupsWritten(const runtest::TDemoInstallation& ADemo, fs::file_time_type AStart, std::uintmax_t& ABytes) {
+bool BackupsWritten(const runtest::TDemoInstallation& ADemo, fs::file_time_type AStart,
+                    std::uintmax_t& ABytes) {
   ABytes = 0;
   for (const auto& alias : ADemo.Aliases()) {
     std::error_code ec;
@@ -85,17 +86,20 @@ int main(int argc, char** argv) {
     } else if (!arg.empty() && arg[0] != '-' && folder.empty()) {
       folder = arg;
     } else {
-      std::fprintf(stderr, "usage: %s [--rounds N] [--databases N] [--size-mb N] [--keep] [folder]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--rounds N] [--databases N] [--size-mb N] [--keep] [folder]\n",
+                   argv[0]);
       return 2;
     }
   }
-  if (folder.empty()) folder = (fs::temp_directory_path() / ("brantmoor-run-benchmark-" + std::to_string(getpid()))).string();
+  if (folder.empty())
+    folder = (fs::temp_directory_path() / ("brantmoor-run-benchmark-" + std::to_string(getpid()))).string();
 
   std::printf("Laying out %s databases of about %s MB under %s ...\n", databases.c_str(), sizeMb.c_str(),
               folder.c_str());
   std::fflush(stdout);
-  const runtest::TProgramResult layout = runtest::RunProgram(
-      {BRANTMOOR_DEMO_INSTALL, "--databases", databases, "--size-mb", sizeMb, folder}, std::chrono::minutes(10));
+  const runtest::TProgramResult layout =
+      runtest::RunProgram({BRANTMOOR_DEMO_INSTALL, "--databases", databases, "--size-mb", sizeMb, folder},
+                          std::chrono::minutes(10));
   if (layout.ExitCode != 0) {
     std::fprintf(stderr, "demo-install.sh failed:\n%s\n", layout.Output.c_str());
     runtest::RunProgram({BRANTMOOR_DEMO_INSTALL, "remove", folder});
@@ -147,7 +151,8 @@ int main(int argc, char** argv) {
       }
       std::uintmax_t backupBytes = 0;
       if (ok && !BackupsWritten(demo, writtenFrom, backupBytes)) {
-        std::fprintf(stderr, "%s did not write every backup file\n", engineTurn ? "the engine" : "the script");
+        std::fprintf(stderr, "%s did not write every backup file\n",
+                     engineTurn ? "the engine" : "the script");
         ok = false;
       }
     }
@@ -155,7 +160,8 @@ int main(int argc, char** argv) {
     engineTimes.push_back(engineSeconds);
     scriptTimes.push_back(scriptSeconds);
     ratios.push_back(engineSeconds / scriptSeconds);
-    std::printf("%-6d %12.2f %12.2f %8.3f\n", round, engineSeconds, scriptSeconds, engineSeconds / scriptSeconds);
+    std::printf("%-6d %12.2f %12.2f %8.3f\n", round, engineSeconds, scriptSeconds,
+                engineSeconds / scriptSeconds);
     std::fflush(stdout);
   }
 

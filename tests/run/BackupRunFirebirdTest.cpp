@@ -25,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace runtest;
 using ::testing::Contains;
-using ::testing::ElementsAre;
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
@@ -61,7 +61,8 @@ class BackupRunEndToEnd : public ::testing::Test {
   void RestartAndSteps(TExpectedMemo& AMemo) const {
     FirebirdRestart(AMemo);
     for (const auto& alias : Demo.Aliases())
-      DatabaseSteps(AMemo, Demo.FirebirdFolder() + "Bin/", "", Demo.DatabaseFile(alias), Demo.BackupFile(alias));
+      DatabaseSteps(AMemo, Demo.FirebirdFolder() + "Bin/", "", Demo.DatabaseFile(alias),
+                    Demo.BackupFile(alias));
   }
 
   // Every database is online, its backup restores with gbak -c, and the restored rows are the rows.
@@ -134,8 +135,8 @@ TEST_F(BackupRunEndToEnd, ForeignAttachmentIsForcedClosed) {
   Clock.OnPause = [this](std::size_t APause) {
     if (APause == 1) Demo.Hold("Mobil");
   };
-  Dialogs = TScriptedDialogs({TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrOk, TModalResult::mrYes,
-                              TModalResult::mrYes, TModalResult::mrYes});
+  Dialogs = TScriptedDialogs({TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrOk,
+                              TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrYes});
 
   EXPECT_TRUE(Engine().SaveDatabases());
 
@@ -145,8 +146,8 @@ TEST_F(BackupRunEndToEnd, ForeignAttachmentIsForcedClosed) {
   // The one foreign program that attached again: its address (with the client's port) and file name.
   EXPECT_THAT(Dialogs.Asked[2].Text,
               ::testing::MatchesRegex(Message3("\n\r127\\.0\\.0\\.1/[0-9]+ : isql-fb")));
-  const std::vector<std::string> questions = {Question1("Mobil"), kQuestion2, "", Question1("Mobil"), kQuestion2,
-                                              Question1("Mobil")};
+  const std::vector<std::string> questions = {Question1("Mobil"), kQuestion2, "",
+                                              Question1("Mobil"), kQuestion2, Question1("Mobil")};
   for (std::size_t i = 0; i < questions.size(); ++i) {
     SCOPED_TRACE(i);
     const TAskedDialog& asked = Dialogs.Asked[i];
@@ -239,7 +240,8 @@ TEST_F(BackupRunEndToEnd, FirebirdServerDoesNotStop) {
 
 // The third alias is unknown to the server: its check cannot connect.
 TEST_F(BackupRunEndToEnd, ConnectionThatCannotBeMadeStartsTheProductAgain) {
-  std::ofstream(Demo.AliasFile(), std::ios::app) << "Verloren=" << Demo.Data() << "Datenbanken/Verloren.fdb\n";
+  std::ofstream(Demo.AliasFile(), std::ios::app)
+      << "Verloren=" << Demo.Data() << "Datenbanken/Verloren.fdb\n";
 
   EXPECT_THROW(Engine().SaveDatabases(), EDatabaseError);
 
@@ -269,6 +271,29 @@ TEST_F(BackupRunEndToEnd, EmptyAliasFileTouchesNothing) {
   EXPECT_FALSE(fs::exists(Demo.BackupFolder()));
   EXPECT_THAT(States(kProductServices), Each(kRunning));
   EXPECT_THAT(States(kFirebirdServices), Each(kRunning));
+}
+
+// A backup folder whose parent is missing is not made; gbak cannot write its files, every step runs all
+// the same, and the failed backups make the verdict.
+TEST_F(BackupRunEndToEnd, BackupsThatCannotBeWrittenFailTheRun) {
+  const std::string folder = Demo.Folder() + "/fehlt/V5_Backup";
+  Engine().SetBackupPath(folder);
+
+  EXPECT_FALSE(Engine().SaveDatabases());
+
+  EXPECT_FALSE(fs::exists(Demo.Folder() + "/fehlt"));
+  const auto& errors = Engine().GetErrorMessages();
+  for (const auto& alias : Demo.Aliases()) {
+    SCOPED_TRACE(alias);
+    const std::string db = Demo.DatabaseFile(alias);
+    EXPECT_THAT(errors, Contains(::testing::StartsWith("Backup fehlgeschlagen für Datenbank: " + db +
+                                                       " (Exit-Code ")));
+    EXPECT_THAT(errors, Contains("Backupdatei fehlt oder ist leer: " + folder + "/" + alias + ".fbk"));
+    EXPECT_THAT(Memo.Lines, Contains("Öffne Datenbank: " + db));
+    EXPECT_EQ(Demo.ShutdownMode(alias), "0");
+  }
+  EXPECT_EQ(Memo.Lines.back(), "Sicherung beendet.");
+  EXPECT_THAT(States(kProductServices), Each(kRunning));
 }
 
 // A foreign program on "Mobil": the first run is cancelled; the program ends; the second run backs up

@@ -100,7 +100,8 @@ class TStandInAttachments : public IDatabaseClient {
 
   class TConnection : public IDatabaseConnection {
    public:
-    TConnection(TStandInAttachments& AOwner, std::string AAlias) : FOwner(AOwner), FAlias(std::move(AAlias)) {}
+    TConnection(TStandInAttachments& AOwner, std::string AAlias)
+        : FOwner(AOwner), FAlias(std::move(AAlias)) {}
     void ExecSQL(const std::string& ASql) override {
       if (ASql.rfind("DELETE FROM MON$ATTACHMENTS", 0) != 0) throw EDatabaseError("unerwartet: " + ASql);
       FOwner.Foreign[FAlias] = 0;
@@ -273,7 +274,8 @@ TEST_F(BackupRunOnWindows, WholeRunWithServicesAndTools) {
 // "Mobil": Cancel. No Firebird restart, no tool, the product runs again.
 TEST_F(BackupRunOnWindows, QuestionsAndACancel) {
   Attachments->Foreign = {{"Zeiterfassung", 2}, {"Mobil", 1}};
-  Dialogs = TScriptedDialogs({TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrCancel});
+  Dialogs = TScriptedDialogs(
+      {TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrCancel});
 
   EXPECT_FALSE(Engine().SaveDatabases());
 
@@ -306,7 +308,8 @@ TEST_F(BackupRunOnWindows, RemainingAttachmentIsListed) {
   Clock.OnPause = [this](std::size_t APause) {
     if (APause == 1) Attachments->Foreign["Mobil"] = 1;
   };
-  Dialogs = TScriptedDialogs({TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrOk, TModalResult::mrCancel});
+  Dialogs = TScriptedDialogs(
+      {TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrOk, TModalResult::mrCancel});
 
   EXPECT_FALSE(Engine().SaveDatabases());
 

@@ -28,7 +28,7 @@ extern char** environ;
 namespace runtest {
 
 struct TProgramResult {
-  int ExitCode = -1;  // -1: did not start, died by a signal or was killed at the time-out
+  int ExitCode = -1;   // -1: did not start, died by a signal or was killed at the time-out
   std::string Output;  // standard output and standard error
 };
 
@@ -132,7 +132,9 @@ class TDemoInstallation {
     for (std::string word; words >> word;) aliases.push_back(word);
     return aliases;
   }
-  std::string DatabaseFile(const std::string& AAlias) const { return Data() + "Datenbanken/" + AAlias + ".fdb"; }
+  std::string DatabaseFile(const std::string& AAlias) const {
+    return Data() + "Datenbanken/" + AAlias + ".fdb";
+  }
   std::string BackupFile(const std::string& AAlias) const { return BackupFolder() + "/" + AAlias + ".fbk"; }
 
   // The pid of the running Firebird server (changes when its services restart it).
@@ -151,7 +153,9 @@ class TDemoInstallation {
     while (!pidFile.empty() && (pidFile.back() == '\n' || pidFile.back() == '\r')) pidFile.pop_back();
     return pidFile;
   }
-  void Release(const std::string& APidFile) const { RunProgram({BRANTMOOR_DEMO_INSTALL, "release", APidFile}); }
+  void Release(const std::string& APidFile) const {
+    RunProgram({BRANTMOOR_DEMO_INSTALL, "release", APidFile});
+  }
   // The foreign programs the fixture started (--foreign).
   std::vector<std::string> Holders() const {
     std::vector<std::string> files;
@@ -178,8 +182,8 @@ class TDemoInstallation {
     auto connection = Connect(ADatabase);
     auto query = connection->Open("SELECT ID, NAME FROM ITEMS ORDER BY ID");
     std::vector<std::string> rows;
-    while (query->Next()) rows.push_back(query->FieldByName("ID").value_or("") + ":" +
-                                         query->FieldByName("NAME").value_or(""));
+    while (query->Next())
+      rows.push_back(query->FieldByName("ID").value_or("") + ":" + query->FieldByName("NAME").value_or(""));
     return rows;
   }
 
@@ -192,8 +196,8 @@ class TDemoInstallation {
 
   // Restores a backup file with gbak -c into a new database file; gives gbak's output.
   TProgramResult Restore(const std::string& ABackupFile, const std::string& ATarget) const {
-    return RunProgram({FirebirdFolder() + "Bin/gbak", "-c", ABackupFile, ATarget, "-user", "SYSDBA", "-password",
-                       "plumbcart"});
+    return RunProgram({FirebirdFolder() + "Bin/gbak", "-c", ABackupFile, ATarget, "-user", "SYSDBA",
+                       "-password", "plumbcart"});
   }
 
  private:
@@ -202,7 +206,8 @@ class TDemoInstallation {
 
 inline const std::vector<std::string> kFirebirdServices = {"FirebirdServerFenKestrel Zeiterfassung V4",
                                                            "FirebirdGuardianFenKestrel Zeiterfassung V4"};
-inline const std::vector<std::string> kProductServices = {"FKMobileServiceV4", "FKZEFServerV4", "FKZEFGuardianV4"};
+inline const std::vector<std::string> kProductServices = {"FKMobileServiceV4", "FKZEFServerV4",
+                                                          "FKZEFGuardianV4"};
 
 // The state numbers of the services, as the service control stand-in reads them.
 inline std::vector<std::int32_t> States(const std::vector<std::string>& AServices) {

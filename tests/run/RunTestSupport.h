@@ -44,9 +44,11 @@ class TExpectedMemo {
         while (m < AMemo.size() && (!next || AMemo[m] != *next)) ++m;
         continue;
       }
-      if (m >= AMemo.size()) return "memo ends before expected entry " + std::to_string(e) + ": \"" + *FItems[e] + "\"";
+      if (m >= AMemo.size())
+        return "memo ends before expected entry " + std::to_string(e) + ": \"" + *FItems[e] + "\"";
       if (AMemo[m] != *FItems[e])
-        return "memo entry " + std::to_string(m) + " is \"" + AMemo[m] + "\", expected \"" + *FItems[e] + "\"";
+        return "memo entry " + std::to_string(m) + " is \"" + AMemo[m] + "\", expected \"" + *FItems[e] +
+               "\"";
       ++m;
     }
     if (m != AMemo.size()) return "memo goes on after the expected end with \"" + AMemo[m] + "\"";
@@ -102,7 +104,6 @@ inline void DatabaseSteps(TExpectedMemo& AMemo, const std::string& ABin, const s
   AMemo.Line("Öffne Datenbank: " + ADatabase).ToolRun(gfix + " -online " + db + account);
 }
 
-
 struct TAskedDialog {
   std::string Text;
   TMsgDlgType Type;
@@ -114,7 +115,8 @@ struct TAskedDialog {
 // answered with Cancel, so a run that asks too often still ends.
 class TScriptedDialogs : public IMessageDialogs {
  public:
-  explicit TScriptedDialogs(std::vector<TModalResult> AAnswers = {}) : FAnswers(AAnswers.begin(), AAnswers.end()) {}
+  explicit TScriptedDialogs(std::vector<TModalResult> AAnswers = {})
+      : FAnswers(AAnswers.begin(), AAnswers.end()) {}
 
   TModalResult MessageDlg(const std::string& AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
                           TMsgDlgBtn ADefault) override {
@@ -154,9 +156,12 @@ inline std::string Question1(const std::string& AAlias) {
          ". Stellen Sie sicher, dass kein Zugriff mehr auf die Datenbank besteht. Fortfahren?";
 }
 inline const std::string kQuestion2 =
-    "Es wurden noch offene Verbindungen gefunden! Soll versucht werden, die Verbindungen zu schließen? Es kann "
+    "Es wurden noch offene Verbindungen gefunden! Soll versucht werden, die Verbindungen zu schließen? Es "
+    "kann "
     "dabei zu Fehlern kommen!";
-inline std::string Message3(const std::string& AList) { return "Folgende Verbindungen sind noch offen: \n\r" + AList; }
+inline std::string Message3(const std::string& AList) {
+  return "Folgende Verbindungen sind noch offen: \n\r" + AList;
+}
 
 inline const std::string kCancelled = "Backup wurde abgebrochen!";
 

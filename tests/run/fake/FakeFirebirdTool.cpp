@@ -2,8 +2,8 @@
 // arguments it was given (as CommandLineToArgvW splits them, joined by "|") to calls.log beside it,
 // prints two lines as the tools do, and as gbak with -B writes the backup file named after the database.
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -20,8 +20,8 @@ std::string Utf8(const std::wstring& AText) {
 }
 
 void Append(const std::wstring& AFile, const std::string& AText) {
-  HANDLE file = CreateFileW(AFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(AFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
   WriteFile(file, AText.data(), static_cast<DWORD>(AText.size()), &written, nullptr);
