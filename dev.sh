@@ -45,12 +45,21 @@ build() {
   done
 }
 
+stop_wine() {
+  if [ -d "$ROOT/build/windows/wineprefix" ]; then
+    WINEPREFIX="$ROOT/build/windows/wineprefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  fi
+}
+
 run_tests() {
   local status=0
   echo "== tests: linux"
   ctest --preset linux || status=1
-  echo "== tests: windows (under Wine)"
-  ctest --preset windows || status=1
+  echo "== tests: windows (under Wine, inside a virtual X server for the dialog tests)"
+  # A Wine session left from an earlier run may hold a display that is gone: start a fresh one.
+  stop_wine
+  xvfb-run -a ctest --preset windows || status=1
+  stop_wine
   return $status
 }
 

@@ -1,5 +1,7 @@
 #include "backup/UServiceFunctions.h"
 
+#include <algorithm>
+
 #include <memory>
 #include <utility>
 
@@ -15,7 +17,8 @@ constexpr std::uint32_t kQueryAccess = 0x0004;    // SERVICE_QUERY_STATUS
 // The service control manager's own ending conditions (target state, failed query, falling check
 // point) leave a service that stays pending forever waited for without end. So a wait also gives up
 // once the wait hints it slept add up to 60 s, and after 10000 passes, which bounds a service that
-// reports a hint of 0 and is queried without a pause. Giving up counts as not arriving.
+// reports a hint of 0 and is queried without a pause. A hint is slept as reported, but never past the
+// minute, so no single hint can hold the wizard longer. Giving up counts as not arriving.
 constexpr std::uint64_t kWaitBudgetMs = 60000;
 constexpr unsigned kMaxWaitPasses = 10000;
 
@@ -27,8 +30,10 @@ void WaitForState(IServiceControl& AControl, TServiceHandle AService, TServiceSt
     if (slept >= kWaitBudgetMs || passes >= kMaxWaitPasses) return;
     ++passes;
     const std::uint32_t checkPoint = AStatus.dwCheckPoint;
-    AControl.Sleep(AStatus.dwWaitHint);
-    slept += AStatus.dwWaitHint;
+    const auto pause = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(AStatus.dwWaitHint, kWaitBudgetMs - slept));
+    AControl.Sleep(pause);
+    slept += pause;
     if (!AControl.QueryServiceStatus(AService, AStatus)) return;
     if (AStatus.dwCheckPoint < checkPoint) return;
   }
@@ -57,15 +62,16 @@ class THandleGuard {
 
 enum class TRequest { Stop, Start };
 
-bool RequestAndWait(IServiceControl& AControl, const std::string& AMachineName, const std::string& AServiceName,
-                    TRequest ARequest) {
+bool RequestAndWait(IServiceControl& AControl, const std::string& AMachineName,
+                    const std::string& AServiceName, TRequest ARequest) {
   const std::uint32_t target = ARequest == TRequest::Stop ? ServiceCodes::kStopped : ServiceCodes::kRunning;
   TServiceStatus status;
   try {
     const THandleGuard manager(AControl, AControl.OpenSCManagerW(AMachineName, kManagerAccess));
     if (manager.Get() == 0) return false;
-    const THandleGuard service(AControl, AControl.OpenServiceW(manager.Get(), AServiceName,
-                                                               ARequest == TRequest::Stop ? kStopAccess : kStartAccess));
+    const THandleGuard service(
+        AControl, AControl.OpenServiceW(manager.Get(), AServiceName,
+                                        ARequest == TRequest::Stop ? kStopAccess : kStartAccess));
     if (service.Get() == 0) return false;
     // A refused request is neither queried nor waited for; the record keeps what the refusal left.
     const bool accepted = ARequest == TRequest::Stop
@@ -145,7 +151,8 @@ std::int32_t QueryServiceState(IServiceControl& AControl, const std::string& AMa
     const THandleGuard service(AControl, AControl.OpenServiceW(manager.Get(), AServiceName, kQueryAccess));
     if (service.Get() == 0) return 0;
     TServiceStatus status;
-    if (AControl.QueryServiceStatus(service.Get(), status)) result = static_cast<std::int32_t>(status.dwCurrentState);
+    if (AControl.QueryServiceStatus(service.Get(), status))
+      result = static_cast<std::int32_t>(status.dwCurrentState);
   } catch (...) {
     // Dropped: the result is what was read so far.
   }

@@ -2,14 +2,13 @@
 
 #include <windows.h>
 
+#include "platform/Utf16Convert.h"
+
 namespace {
 
 std::wstring Wide(const std::string& AText) {
-  if (AText.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), result.data(), size);
-  return result;
+  const std::u16string text = Utf8ToUtf16(AText);
+  return std::wstring(text.begin(), text.end());
 }
 
 SC_HANDLE Native(TServiceHandle AHandle) { return reinterpret_cast<SC_HANDLE>(AHandle); }

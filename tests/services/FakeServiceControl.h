@@ -31,7 +31,8 @@ class TFakeServiceControl : public IServiceControl {
   std::uint64_t Slept = 0;
   unsigned QueryCount = 0;
 
-  static TServiceStatus Status(std::uint32_t AState, std::uint32_t ACheckPoint = 0, std::uint32_t AWaitHint = 0) {
+  static TServiceStatus Status(std::uint32_t AState, std::uint32_t ACheckPoint = 0,
+                               std::uint32_t AWaitHint = 0) {
     TServiceStatus status;
     status.dwCurrentState = AState;
     status.dwCheckPoint = ACheckPoint;

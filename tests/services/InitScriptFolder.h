@@ -63,7 +63,9 @@ class TInitScriptFolder {
                 "    exit 0 ;;\n"
                 "  stop)\n"
                 "    running && kill \"$(cat \"$pidfile\")\"\n"
-                "    sleep " + AStopSeconds + "\n"
+                "    sleep " +
+                AStopSeconds +
+                "\n"
                 "    rm -f \"$pidfile\"\n"
                 "    exit 0 ;;\n"
                 "  status)\n"

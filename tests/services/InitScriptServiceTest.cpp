@@ -87,7 +87,8 @@ TEST_F(InitScriptServices, RefusesAndFailsAsTheServiceManagerDoes) {
     Folder.AddFixed(c.name, c.statusCode, c.scriptCode);
     Recorder.Events.clear();
     const auto started = std::chrono::steady_clock::now();
-    const bool result = c.stop ? StopServiceAndWait(Recorder, "", c.name) : StartServiceAndWait(Recorder, "", c.name);
+    const bool result =
+        c.stop ? StopServiceAndWait(Recorder, "", c.name) : StartServiceAndWait(Recorder, "", c.name);
     EXPECT_EQ(result, c.result);
     ASSERT_FALSE(Recorder.Events.empty());
     EXPECT_EQ(Recorder.Events[0].Ok, c.accepted);
@@ -129,9 +130,8 @@ TEST_F(InitScriptServices, WhatCannotBeOpenedHasNoState) {
     const char* machine;
     const char* name;
   } cases[] = {
-      {"", "Missing Service"}, {"", "Not Executable"}, {"", "A Folder"},
-      {"", ""},                {"", "."},              {"", "../init.d/Present"},
-      {"elsewhere", "Present"},
+      {"", "Missing Service"},   {"", "Not Executable"},   {"", "A Folder"}, {"", ""}, {"", "."},
+      {"", "../init.d/Present"}, {"elsewhere", "Present"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.machine) + "/" + c.name);
@@ -157,7 +157,8 @@ TEST_F(InitScriptServices, AStopUnderWayIsPendingForEveryOpener) {
   Folder.AddDaemon("Slow Daemon", /*stopSeconds=*/"1");
   ASSERT_TRUE(StartServiceAndWait("", "Slow Daemon"));
   const TServiceHandle manager = Platform->OpenSCManagerW("", kScManagerConnect);
-  const TServiceHandle service = Platform->OpenServiceW(manager, "Slow Daemon", kServiceStop | kServiceQueryStatus);
+  const TServiceHandle service =
+      Platform->OpenServiceW(manager, "Slow Daemon", kServiceStop | kServiceQueryStatus);
   ASSERT_NE(service, 0u);
   TServiceStatus status;
   ASSERT_TRUE(Platform->ControlService(service, kControlStop, status));

@@ -40,7 +40,8 @@ TEST(ServiceStatusText, GivesTheTextOfEveryState) {
 TEST(StopServiceAndWait, StopsWithTheRightsAndOrderOfTheManager) {
   Fake fake;
   fake.ControlFills = Fake::Status(kStopPending, 1, 250);
-  fake.Queries = {Fake::Status(kStopPending, 1, 250), Fake::Status(kStopPending, 2, 40), Fake::Status(kStopped)};
+  fake.Queries = {Fake::Status(kStopPending, 1, 250), Fake::Status(kStopPending, 2, 40),
+                  Fake::Status(kStopped)};
   EXPECT_TRUE(StopServiceAndWait(fake, "", "Some Service"));
   EXPECT_EQ(fake.Log, (Log{"OpenSCManagerW(,1)", "OpenServiceW(11,Some Service,0x24)", "ControlService(22,1)",
                            "QueryServiceStatus(22)", "Sleep(250)", "QueryServiceStatus(22)", "Sleep(40)",
@@ -99,7 +100,8 @@ TEST(StopServiceAndWait, NoRequestWhenManagerOrServiceCannotBeOpened) {
   Fake noService;
   noService.ServiceOpens = false;
   EXPECT_FALSE(StartServiceAndWait(noService, "", "Svc"));
-  EXPECT_EQ(noService.Log, (Log{"OpenSCManagerW(,1)", "OpenServiceW(11,Svc,0xF003F)", "CloseServiceHandle(11)"}));
+  EXPECT_EQ(noService.Log,
+            (Log{"OpenSCManagerW(,1)", "OpenServiceW(11,Svc,0xF003F)", "CloseServiceHandle(11)"}));
 }
 
 // How a wait ends: the check point compared unsigned, a failed query, the target.
@@ -127,11 +129,13 @@ TEST(StopServiceAndWait, EndsTheWaitAtAFallingCheckPointOrAFailedQuery) {
        true,
        3},
       {"check point 0x80000000 is larger than 1, not negative",
-       {Fake::Status(kStopPending, 1, 10), Fake::Status(kStopPending, 0x80000000u, 10), Fake::Status(kStopped)},
+       {Fake::Status(kStopPending, 1, 10), Fake::Status(kStopPending, 0x80000000u, 10),
+        Fake::Status(kStopped)},
        true,
        3},
       {"check point falls from 0xFFFFFFFF to 1",
-       {Fake::Status(kStopPending, 0xFFFFFFFFu, 10), Fake::Status(kStopPending, 1, 10), Fake::Status(kStopped)},
+       {Fake::Status(kStopPending, 0xFFFFFFFFu, 10), Fake::Status(kStopPending, 1, 10),
+        Fake::Status(kStopped)},
        false,
        2},
       {"the query during the wait fails", {Fake::Status(kStopPending, 1, 10), std::nullopt}, false, 2},
@@ -160,7 +164,8 @@ TEST(StartServiceAndWait, AHintOfZeroWithARisingCheckPointIsQueriedWithoutPauseU
 TEST(StartServiceAndWait, SleepsEachWaitHintExactly) {
   Fake fake;
   fake.Queries = {Fake::Status(kStartPending, 1, 1), Fake::Status(kStartPending, 2, 59000),
-                  Fake::Status(kStartPending, 3, 0), Fake::Status(kStartPending, 4, 7), Fake::Status(kRunning)};
+                  Fake::Status(kStartPending, 3, 0), Fake::Status(kStartPending, 4, 7),
+                  Fake::Status(kRunning)};
   EXPECT_TRUE(StartServiceAndWait(fake, "", "Svc"));
   const Log sleeps = [&] {
     Log result;
@@ -172,7 +177,8 @@ TEST(StartServiceAndWait, SleepsEachWaitHintExactly) {
 }
 
 // A service that stays pending with a rising or unchanged check point: the wait's own bound ends it
-// once the slept hints reach a minute, or after 10000 passes when the hints are tiny or 0.
+// once the slept hints reach a minute (the last pause cut to what is left of it), or after 10000 passes
+// when the hints are tiny or 0.
 TEST(StopServiceAndWait, GivesUpOnAServiceThatNeverArrives) {
   const struct {
     const char* what;
@@ -180,17 +186,21 @@ TEST(StopServiceAndWait, GivesUpOnAServiceThatNeverArrives) {
     bool rising;
     std::uint64_t slept;
   } cases[] = {
-      {"hint 0, rising", 0, true, 0},          {"hint 0, unchanged", 0, false, 0},
-      {"hint 1 ms, rising", 1, true, 10000},   {"hint 1 s", 1000, false, 60000},
-      {"hint 7 s", 7000, true, 63000},         {"hint 30 s", 30000, false, 60000},
-      {"hint 0xFFFFFFFF", 0xFFFFFFFFu, false, 0xFFFFFFFFu},
+      {"hint 0, rising", 0, true, 0},
+      {"hint 0, unchanged", 0, false, 0},
+      {"hint 1 ms, rising", 1, true, 10000},
+      {"hint 1 s", 1000, false, 60000},
+      {"hint 7 s", 7000, true, 60000},
+      {"hint 30 s", 30000, false, 60000},
+      {"hint 0xFFFFFFFF", 0xFFFFFFFFu, false, 60000},
   };
   for (const auto& c : cases) {
     for (const bool stop : {true, false}) {
       Fake fake;
       fake.ControlFills = Fake::Status(kStopPending, 1, c.hint);
       for (std::uint32_t checkPoint = 1; checkPoint <= 10002; ++checkPoint)
-        fake.Queries.push_back(Fake::Status(stop ? kStopPending : kStartPending, c.rising ? checkPoint : 1, c.hint));
+        fake.Queries.push_back(
+            Fake::Status(stop ? kStopPending : kStartPending, c.rising ? checkPoint : 1, c.hint));
       const bool result = stop ? StopServiceAndWait(fake, "", "Svc") : StartServiceAndWait(fake, "", "Svc");
       EXPECT_FALSE(result) << c.what;
       EXPECT_EQ(fake.Slept, c.slept) << c.what;

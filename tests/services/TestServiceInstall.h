@@ -21,12 +21,15 @@ class TTestServiceInstall {
     if (!manager) return;
     // A service still marked for deletion refuses a new one of its name for a moment.
     for (int attempt = 0; attempt < 50 && !FCreated; ++attempt) {
-      SC_HANDLE service = CreateServiceW(manager, FName.c_str(), FName.c_str(), SERVICE_ALL_ACCESS,
-                                         SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
-                                         command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+      SC_HANDLE service =
+          CreateServiceW(manager, FName.c_str(), FName.c_str(), SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                         SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, command.c_str(), nullptr, nullptr,
+                         nullptr, nullptr, nullptr);
       FCreated = service != nullptr;
-      if (service) CloseServiceHandle(service);
-      else Sleep(100);
+      if (service)
+        CloseServiceHandle(service);
+      else
+        Sleep(100);
     }
     CloseServiceHandle(manager);
   }
@@ -53,8 +56,8 @@ class TTestServiceInstall {
     if (service) {
       SERVICE_STATUS status{};
       ControlService(service, SERVICE_CONTROL_STOP, &status);
-      for (int i = 0; i < 100 && QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED;
-           ++i)
+      for (int i = 0;
+           i < 100 && QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED; ++i)
         Sleep(50);
       DeleteService(service);
       CloseServiceHandle(service);

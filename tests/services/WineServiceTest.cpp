@@ -54,11 +54,13 @@ TEST(WineServices, StartsAndStopsThroughThePendingStates) {
   EXPECT_EQ(recorder.Events.back().Status.dwCurrentState, kStopped);
   EXPECT_GT(recorder.Count("Sleep"), 0u);
 
-  // A stop of the stopped service is refused: no query, no wait.
+  // A stop of the stopped service is refused: no query, no wait. The manager fills the record with
+  // the stopped state all the same, so the result is True.
   recorder.Events.clear();
-  StopServiceAndWait(recorder, "", name);
+  EXPECT_TRUE(StopServiceAndWait(recorder, "", name));
   ASSERT_EQ(recorder.Events.size(), 1u);
   EXPECT_FALSE(recorder.Events[0].Ok);
+  EXPECT_EQ(recorder.Events[0].Status.dwCurrentState, kStopped);
   EXPECT_EQ(QueryServiceState("", name), 1);
 }
 
