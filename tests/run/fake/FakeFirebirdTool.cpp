@@ -2,8 +2,9 @@
 // arguments it was given (as CommandLineToArgvW splits them, joined by "|") to calls.log beside it,
 // prints two lines as the tools do, and as gbak with -B writes the backup file named after the database.
 
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it builds on
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
