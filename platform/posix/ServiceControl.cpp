@@ -255,6 +255,12 @@ class TInitScriptServiceControl final : public IServiceControl {
     std::this_thread::sleep_for(std::chrono::milliseconds(AMilliseconds));
   }
 
+  std::uint64_t GetTickCount64() override {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+  }
+
  private:
   struct THandle {
     bool IsManager = false;

@@ -73,6 +73,7 @@ class TWin32ServiceControl final : public IServiceControl {
   }
 
   void Sleep(std::uint32_t AMilliseconds) override { ::Sleep(AMilliseconds); }
+  std::uint64_t GetTickCount64() override { return ::GetTickCount64(); }
 };
 
 }  // namespace
