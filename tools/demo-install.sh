@@ -40,6 +40,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 server=$here/firebird-server.sh
 service=$here/demo/service.sh
+. "$here/lib.sh"
 . "$here/demo/daemons.sh"
 
 readonly COMPANY_KEY='SOFTWARE\Tarnwick software GmbH\FenKestrel Zeiterfassung'
@@ -47,23 +48,6 @@ readonly MARKER=.brantmoor-demo
 readonly FIREBIRD_SERVICES=("FirebirdServerFenKestrel Zeiterfassung V4" "FirebirdGuardianFenKestrel Zeiterfassung V4")
 readonly PRODUCT_SERVICES=("FKMobileServiceV4" "FKZEFServerV4" "FKZEFGuardianV4")
 readonly CLIENT_LIBRARY=${BRANTMOOR_FBCLIENT:-/usr/lib/x86_64-linux-gnu/libfbclient.so.2}
-
-die() {
-  echo "demo-install: $*" >&2
-  exit 1
-}
-
-usage() {
-  sed -n '2,/^set -euo/p' "$0" | sed -e '/^set -euo/d' -e 's/^# \{0,1\}//' >&2
-  exit 2
-}
-
-absolute() {
-  case "$1" in
-    /*) printf '%s\n' "${1%/}" ;;
-    *) printf '%s/%s\n' "$PWD" "${1%/}" ;;
-  esac
-}
 
 alias_name() {
   case "$1" in
