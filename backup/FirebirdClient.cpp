@@ -332,6 +332,12 @@ class TFirebirdClient final : public IDatabaseClient {
       throw failure("Die Client-Bibliothek " + ASettings.ClientLibrary +
                     " bietet fb_get_master_interface nicht an.");
     }
+    // Unloading the client library costs tens of milliseconds (its threads and plugins end); a second
+    // reference held by the client keeps it loaded between the many short connections of a run.
+    if (FKeptLibraryPath != ASettings.ClientLibrary) {
+      std::string ignored;
+      if (FKeptLibrary.Load(ASettings.ClientLibrary, ignored)) FKeptLibraryPath = ASettings.ClientLibrary;
+    }
     session->Master = getMaster();
     session->Util = session->Master->getUtilInterface();
     session->Provider = session->Master->getDispatcher();
@@ -358,6 +364,10 @@ class TFirebirdClient final : public IDatabaseClient {
     }
     return std::make_unique<TFirebirdConnection>(std::move(session));
   }
+
+ private:
+  TDynamicLibrary FKeptLibrary;
+  std::string FKeptLibraryPath;
 };
 
 }  // namespace

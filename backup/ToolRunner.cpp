@@ -74,8 +74,9 @@ TToolRunResult RunToolWith(IProcessFacade& AProcesses, IStatusLines* AStatus,
     if (wait != TWaitResult::TimedOut) break;
   }
 
+  // An exit code that cannot be read is no success: report it as the largest code there is.
   std::uint32_t exitCode = 0;
-  if (AProcesses.GetExitCodeProcess(handles.Process, exitCode)) result.ExitCode = exitCode;
+  result.ExitCode = AProcesses.GetExitCodeProcess(handles.Process, exitCode) ? exitCode : 0xFFFFFFFFu;
   return result;
 }
 

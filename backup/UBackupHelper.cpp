@@ -105,14 +105,16 @@ void TBackupHelper::ReadAliases() {
   FDatenbank->clear();
   FAlias->clear();
   const std::string fileName = GetFirebirdPath() + "aliases.conf";
-  if (!FileExistsAt(fileName) && !DirectoryExistsAt(fileName)) return;
+  if (!FileExistsAt(fileName)) return;  // a folder of that name is no alias file either
 
   std::string content;
   int error = 0;
   if (!ReadAllBytes(fileName, content, error)) {
     throw EInOutError("Die Alias-Datei kann nicht gelesen werden: " + fileName + " (" + SystemErrorText(error) + ")");
   }
-  if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
+  // A file saved with a UTF-8 byte-order mark is UTF-8 throughout; any other is in the ANSI code page.
+  const bool utf8 = content.rfind("\xEF\xBB\xBF", 0) == 0;
+  if (utf8) content.erase(0, 3);
 
   std::size_t start = 0;
   while (start < content.size()) {
@@ -123,7 +125,7 @@ void TBackupHelper::ReadAliases() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#' || line[0] == '[') continue;
     std::string alias, database;
-    SplitAliasLine(AnsiToUtf8(line), alias, database);
+    SplitAliasLine(utf8 ? line : AnsiToUtf8(line), alias, database);
     FAlias->push_back(alias);
     FDatenbank->push_back(database);
   }

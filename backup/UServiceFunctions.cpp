@@ -16,24 +16,21 @@ constexpr std::uint32_t kQueryAccess = 0x0004;    // SERVICE_QUERY_STATUS
 
 // The service control manager's own ending conditions (target state, failed query, falling check
 // point) leave a service that stays pending forever waited for without end. So a wait also gives up
-// once the wait hints it slept add up to 60 s, and after 10000 passes, which bounds a service that
-// reports a hint of 0 and is queried without a pause. A hint is slept as reported, but never past the
-// minute, so no single hint can hold the wizard longer. Giving up counts as not arriving.
+// once a minute has passed on the steady clock, also for a service that reports a hint of 0 and is
+// queried without a pause. A hint is slept as reported, but never past the minute, so no single hint
+// can hold the wizard longer. Giving up counts as not arriving.
 constexpr std::uint64_t kWaitBudgetMs = 60000;
-constexpr unsigned kMaxWaitPasses = 10000;
 
 void WaitForState(IServiceControl& AControl, TServiceHandle AService, TServiceStatus& AStatus,
                   std::uint32_t ATarget) {
-  std::uint64_t slept = 0;
-  unsigned passes = 0;
+  const std::uint64_t start = AControl.GetTickCount64();
   while (AStatus.dwCurrentState != ATarget) {
-    if (slept >= kWaitBudgetMs || passes >= kMaxWaitPasses) return;
-    ++passes;
+    const std::uint64_t elapsed = AControl.GetTickCount64() - start;
+    if (elapsed >= kWaitBudgetMs) return;
     const std::uint32_t checkPoint = AStatus.dwCheckPoint;
     const auto pause = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(AStatus.dwWaitHint, kWaitBudgetMs - slept));
+        std::min<std::uint64_t>(AStatus.dwWaitHint, kWaitBudgetMs - elapsed));
     AControl.Sleep(pause);
-    slept += pause;
     if (!AControl.QueryServiceStatus(AService, AStatus)) return;
     if (AStatus.dwCheckPoint < checkPoint) return;
   }

@@ -16,34 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Utf16Convert.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::u16string Utf16(const std::string& AText) {
-  std::u16string result;
-  for (std::size_t i = 0; i < AText.size();) {
-    const auto c = static_cast<unsigned char>(AText[i]);
-    char32_t cp = c;
-    int extra = 0;
-    if (c >= 0xF0)
-      cp = c & 0x07, extra = 3;
-    else if (c >= 0xE0)
-      cp = c & 0x0F, extra = 2;
-    else if (c >= 0xC0)
-      cp = c & 0x1F, extra = 1;
-    for (int k = 1; k <= extra && i + k < AText.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(AText[i + k]) & 0x3F);
-    i += extra + 1;
-    if (cp >= 0x10000) {
-      result += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      result += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      result += static_cast<char16_t>(cp);
-    }
-  }
-  return result;
-}
 
 void PutWord(Bytes& AOut, std::uint32_t AValue) {
   AOut.push_back(static_cast<std::uint8_t>(AValue & 0xFF));
@@ -90,8 +67,8 @@ Bytes Serialize(const TNode& ANode) {
 
 TNode TextNode(const std::string& AKey, const std::string& AValue) {
   TNode node;
-  node.Key = Utf16(AKey);
-  const std::u16string value = Utf16(AValue);
+  node.Key = Utf8ToUtf16(AKey);
+  const std::u16string value = Utf8ToUtf16(AValue);
   for (char16_t c : value) PutWord(node.Value, c);
   PutWord(node.Value, 0);
   node.ValueLength = static_cast<std::uint16_t>(value.size() + 1);
@@ -150,7 +127,7 @@ int main(int argc, char** argv) {
       translation.ValueLength = static_cast<std::uint16_t>(translation.Value.size());
     } else if (word == "TABLE") {
       TNode table;
-      table.Key = Utf16(rest);
+      table.Key = Utf8ToUtf16(rest);
       strings.Children.push_back(table);
     } else if (word == "STRING") {
       const std::size_t tab = rest.find('\t');

@@ -17,7 +17,10 @@
 # Either way the file helper reads the block back from the built file. The target's properties
 # BRANTMOOR_VERSION_RC (both targets) and BRANTMOOR_VERSION_BLOCK (Linux: the bare block) name the outputs.
 
-set(BRANTMOOR_VERSION_GENERATOR_SOURCE ${CMAKE_CURRENT_LIST_DIR}/VersionBlockGen.cpp)
+# The generator runs on the build machine; of the program's sources it needs only the text converter.
+get_filename_component(BRANTMOOR_VERSION_GENERATOR_ROOT ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+set(BRANTMOOR_VERSION_GENERATOR_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/VersionBlockGen.cpp ${BRANTMOOR_VERSION_GENERATOR_ROOT}/platform/Utf16Convert.cpp)
 
 function(_brantmoor_version_numbers text out_ms out_ls)
   string(REPLACE "." ";" parts "${text}")
@@ -123,7 +126,8 @@ function(brantmoor_version_info target)
     _brantmoor_write_if_changed(${out_dir}/version.rc "${rc}")
     _brantmoor_write_if_changed(${out_dir}/version.txt "${text}")
     if(NOT TARGET brantmoor_versionblock)
-      add_executable(brantmoor_versionblock ${BRANTMOOR_VERSION_GENERATOR_SOURCE})
+      add_executable(brantmoor_versionblock ${BRANTMOOR_VERSION_GENERATOR_SOURCES})
+      target_include_directories(brantmoor_versionblock PRIVATE ${BRANTMOOR_VERSION_GENERATOR_ROOT})
       brantmoor_warnings(brantmoor_versionblock)
     endif()
     add_custom_command(

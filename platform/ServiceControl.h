@@ -60,6 +60,8 @@ class IServiceControl {
   virtual bool QueryServiceStatus(TServiceHandle AService, TServiceStatus& AStatus) = 0;
   virtual bool CloseServiceHandle(TServiceHandle AHandle) = 0;
   virtual void Sleep(std::uint32_t AMilliseconds) = 0;
+  // GetTickCount64: milliseconds of a steady clock, for the overall bound of a wait.
+  virtual std::uint64_t GetTickCount64() = 0;
 };
 
 // Windows: the service control manager itself. Elsewhere: the service named N is the executable

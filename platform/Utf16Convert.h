@@ -1,6 +1,7 @@
 #pragma once
-// UTF-8 <-> UTF-16 conversion for the facades and the version block reader. Invalid input becomes
-// U+FFFD, so a broken text never stops a caller.
+// UTF-8 <-> UTF-16 conversion for the facades, the version block reader and the build-time writer of
+// version blocks (cmake/VersionBlockGen.cpp compiles this file too, so it calls no operating system).
+// Invalid input becomes U+FFFD, so a broken text never stops a caller.
 
 #include <string>
 #include <string_view>

@@ -31,6 +31,8 @@ die() {
 # Stops the server of a demo installation through its own init scripts; a server left behind by an
 # interrupted run is found by its FIREBIRD root inside the demo folder and ended by its process id.
 stop_demo_server() {
+  # The stand-in daemons of the product's services and their database attachments, then the server.
+  [ ! -d "$INSTALL" ] || "$ROOT/tools/demo-install.sh" teardown "$INSTALL" >/dev/null 2>&1 || true
   if [ -f "$ENV_FILE" ]; then
     (
       set +eu

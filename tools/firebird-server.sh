@@ -29,28 +29,13 @@
 # default 30).
 set -euo pipefail
 
+. "$(dirname "$0")/lib.sh"
+
 readonly SYSDBA_PASSWORD=plumbcart
 readonly SERVER_BIN=${FIREBIRD_SERVER_BIN:-/usr/sbin/firebird}
 readonly DIST=${FIREBIRD_DIST:-/usr/lib/x86_64-linux-gnu/firebird/3.0}
 readonly ISQL=${FIREBIRD_ISQL:-isql-fb}
 readonly START_TIMEOUT=${FIREBIRD_START_TIMEOUT:-30}
-
-die() {
-  echo "firebird-server: $*" >&2
-  exit 1
-}
-
-usage() {
-  sed -n '2,/^set -euo/p' "$0" | sed -e '/^set -euo/d' -e 's/^# \{0,1\}//' >&2
-  exit 2
-}
-
-absolute() {
-  case "$1" in
-    /*) printf '%s\n' "$1" ;;
-    *) printf '%s/%s\n' "$PWD" "$1" ;;
-  esac
-}
 
 # Run a command with the private server's environment, so that isql-fb (embedded or as a client)
 # reads this root's configuration and lock folder.

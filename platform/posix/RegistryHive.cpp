@@ -4,68 +4,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/Utf16Convert.h"
+
 namespace {
 
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one code point at APos, moving APos on; invalid bytes give U+FFFD and move one byte.
-char32_t NextCodePoint(const std::string& AText, std::size_t& APos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(AText[i]); };
-  unsigned char lead = byte(APos);
-  if (lead < 0x80) {
-    ++APos;
-    return lead;
-  }
-  std::size_t count = 0;
-  char32_t code = 0;
-  char32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    count = 1, code = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    count = 2, code = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    count = 3, code = lead & 0x07, least = 0x10000;
-  } else {
-    ++APos;
-    return kReplacement;
-  }
-  if (APos + count >= AText.size()) {
-    ++APos;
-    return kReplacement;
-  }
-  for (std::size_t i = 1; i <= count; ++i) {
-    if ((byte(APos + i) & 0xC0) != 0x80) {
-      ++APos;
-      return kReplacement;
-    }
-    code = (code << 6) | (byte(APos + i) & 0x3F);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    ++APos;
-    return kReplacement;
-  }
-  APos += count + 1;
-  return code;
-}
-
-void AppendUtf8(std::string& AText, char32_t ACode) {
-  if (ACode < 0x80) {
-    AText += static_cast<char>(ACode);
-  } else if (ACode < 0x800) {
-    AText += static_cast<char>(0xC0 | (ACode >> 6));
-    AText += static_cast<char>(0x80 | (ACode & 0x3F));
-  } else if (ACode < 0x10000) {
-    AText += static_cast<char>(0xE0 | (ACode >> 12));
-    AText += static_cast<char>(0x80 | ((ACode >> 6) & 0x3F));
-    AText += static_cast<char>(0x80 | (ACode & 0x3F));
-  } else {
-    AText += static_cast<char>(0xF0 | (ACode >> 18));
-    AText += static_cast<char>(0x80 | ((ACode >> 12) & 0x3F));
-    AText += static_cast<char>(0x80 | ((ACode >> 6) & 0x3F));
-    AText += static_cast<char>(0x80 | (ACode & 0x3F));
-  }
-}
 
 char32_t FoldCodePoint(char32_t c) {
   if (c >= 'a' && c <= 'z') return c - 0x20;
@@ -297,47 +240,27 @@ bool IsBlank(const std::string& ALine) { return TrimLeft(ALine).empty(); }
 }  // namespace
 
 std::string FoldRegistryName(const std::string& AText) {
-  std::string folded;
-  std::size_t pos = 0;
-  while (pos < AText.size()) AppendUtf8(folded, FoldCodePoint(NextCodePoint(AText, pos)));
-  return folded;
+  // Every letter the registry folds lies in the basic plane, so folding the UTF-16 units is enough.
+  std::u16string units = Utf8ToUtf16(AText);
+  for (char16_t& unit : units) unit = static_cast<char16_t>(FoldCodePoint(unit));
+  return Utf16ToUtf8(units);
 }
 
 std::vector<std::uint8_t> Utf16LeOf(const std::string& AText) {
   std::vector<std::uint8_t> data;
-  auto put = [&](char32_t unit) {
+  for (char16_t unit : Utf8ToUtf16(AText)) {
     data.push_back(static_cast<std::uint8_t>(unit & 0xFF));
     data.push_back(static_cast<std::uint8_t>(unit >> 8));
-  };
-  std::size_t pos = 0;
-  while (pos < AText.size()) {
-    char32_t code = NextCodePoint(AText, pos);
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      put(0xD800 | (code >> 10));
-      put(0xDC00 | (code & 0x3FF));
-    } else {
-      put(code);
-    }
   }
   return data;
 }
 
 std::string Utf8OfUtf16Le(const std::uint8_t* AData, std::size_t ASize) {
-  std::string text;
-  std::size_t count = ASize / 2;
-  auto unit = [&](std::size_t i) { return static_cast<char32_t>(AData[2 * i] | AData[2 * i + 1] << 8); };
-  for (std::size_t i = 0; i < count; ++i) {
-    char32_t code = unit(i);
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
-      ++i;
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
-      code = kReplacement;
-    }
-    AppendUtf8(text, code);
+  std::u16string units(ASize / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(AData[2 * i] | AData[2 * i + 1] << 8);
   }
-  return text;
+  return Utf16ToUtf8(units);
 }
 
 THive THive::Parse(const std::string& ABytes) {

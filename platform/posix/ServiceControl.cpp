@@ -35,8 +35,10 @@ using namespace ServiceCodes;
 constexpr auto kScriptTimeout = std::chrono::seconds(30);
 // A `status` run should answer at once; one that hangs this long counts as an unreadable state.
 constexpr auto kStatusTimeout = std::chrono::seconds(10);
-// Wait hint of a pending service: how often the caller should look again.
-constexpr std::uint32_t kPendingWaitHint = 100;
+// Wait hint of a pending service: how often the caller should look again. A look while the script
+// runs only asks whether it has ended, so it may be frequent; a longer hint would add most of itself to
+// every stop and start of a quick daemon.
+constexpr std::uint32_t kPendingWaitHint = 20;
 constexpr auto kReapPoll = std::chrono::milliseconds(2);
 
 const char* const kDefaultInitDir = "/etc/init.d";
@@ -251,6 +253,12 @@ class TInitScriptServiceControl final : public IServiceControl {
 
   void Sleep(std::uint32_t AMilliseconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(AMilliseconds));
+  }
+
+  std::uint64_t GetTickCount64() override {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
   }
 
  private:

@@ -2,19 +2,16 @@
 
 #include <windows.h>
 
-#include "platform/Utf16Convert.h"
+#include "platform/win32/Utf16Text.h"
 
 namespace {
-
-std::wstring Wide(const std::string& AText) {
-  const std::u16string text = Utf8ToUtf16(AText);
-  return std::wstring(text.begin(), text.end());
-}
 
 SC_HANDLE Native(TServiceHandle AHandle) { return reinterpret_cast<SC_HANDLE>(AHandle); }
 TServiceHandle Opaque(SC_HANDLE AHandle) { return reinterpret_cast<TServiceHandle>(AHandle); }
 
-void Copy(const SERVICE_STATUS& ASource, TServiceStatus& ATarget) {
+// TServiceStatus and SERVICE_STATUS hold the same fields; one copy serves both directions.
+template <typename TTarget, typename TSource>
+void CopyStatus(const TSource& ASource, TTarget& ATarget) {
   ATarget.dwServiceType = ASource.dwServiceType;
   ATarget.dwCurrentState = ASource.dwCurrentState;
   ATarget.dwControlsAccepted = ASource.dwControlsAccepted;
@@ -24,36 +21,25 @@ void Copy(const SERVICE_STATUS& ASource, TServiceStatus& ATarget) {
   ATarget.dwWaitHint = ASource.dwWaitHint;
 }
 
-SERVICE_STATUS Native(const TServiceStatus& ASource) {
-  SERVICE_STATUS result{};
-  result.dwServiceType = ASource.dwServiceType;
-  result.dwCurrentState = ASource.dwCurrentState;
-  result.dwControlsAccepted = ASource.dwControlsAccepted;
-  result.dwWin32ExitCode = ASource.dwWin32ExitCode;
-  result.dwServiceSpecificExitCode = ASource.dwServiceSpecificExitCode;
-  result.dwCheckPoint = ASource.dwCheckPoint;
-  result.dwWaitHint = ASource.dwWaitHint;
-  return result;
-}
-
 class TWin32ServiceControl final : public IServiceControl {
  public:
   TServiceHandle OpenSCManagerW(const std::string& AMachineName, std::uint32_t ADesiredAccess) override {
-    const std::wstring machine = Wide(AMachineName);
+    const std::wstring machine = WideFromUtf8(AMachineName);
     return Opaque(::OpenSCManagerW(machine.empty() ? nullptr : machine.c_str(), nullptr, ADesiredAccess));
   }
 
   TServiceHandle OpenServiceW(TServiceHandle AManager, const std::string& AServiceName,
                               std::uint32_t ADesiredAccess) override {
-    const std::wstring name = Wide(AServiceName);
+    const std::wstring name = WideFromUtf8(AServiceName);
     return Opaque(::OpenServiceW(Native(AManager), name.c_str(), ADesiredAccess));
   }
 
   bool ControlService(TServiceHandle AService, std::uint32_t AControl, TServiceStatus& AStatus) override {
     // The manager fills the record on some refusals too; start from what the caller holds.
-    SERVICE_STATUS status = Native(AStatus);
+    SERVICE_STATUS status{};
+    CopyStatus(AStatus, status);
     const BOOL ok = ::ControlService(Native(AService), AControl, &status);
-    Copy(status, AStatus);
+    CopyStatus(status, AStatus);
     return ok != FALSE;
   }
 
@@ -62,9 +48,10 @@ class TWin32ServiceControl final : public IServiceControl {
   }
 
   bool QueryServiceStatus(TServiceHandle AService, TServiceStatus& AStatus) override {
-    SERVICE_STATUS status = Native(AStatus);
+    SERVICE_STATUS status{};
+    CopyStatus(AStatus, status);
     const BOOL ok = ::QueryServiceStatus(Native(AService), &status);
-    if (ok) Copy(status, AStatus);
+    if (ok) CopyStatus(status, AStatus);
     return ok != FALSE;
   }
 
@@ -73,6 +60,7 @@ class TWin32ServiceControl final : public IServiceControl {
   }
 
   void Sleep(std::uint32_t AMilliseconds) override { ::Sleep(AMilliseconds); }
+  std::uint64_t GetTickCount64() override { return ::GetTickCount64(); }
 };
 
 }  // namespace

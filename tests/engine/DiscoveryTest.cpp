@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -152,13 +154,24 @@ TEST_F(DiscoveryTest, MissingAliasFileGivesNoDatabasesAndAnUnreadableOneNoEngine
   TBackupHelper missing(&memo);
   EXPECT_TRUE(missing.FDatenbank->empty());
 
-  std::filesystem::create_directories(install + "Firebird/aliases.conf");  // exists, cannot be read as a file
+  std::filesystem::create_directories(install + "Firebird/aliases.conf");  // a folder is no alias file
+  TBackupHelper folderOnly(&memo);
+  EXPECT_TRUE(folderOnly.FDatenbank->empty());
+  std::filesystem::remove(install + "Firebird/aliases.conf");
+
+  // Tests run as root, who reads everything: read as another user a file only root may read.
+  WriteAliases("zeit=/x.fdb\n");
+  std::filesystem::permissions(install + "Firebird/aliases.conf", std::filesystem::perms::owner_write);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_exec);
+  ASSERT_EQ(seteuid(65534), 0);
   try {
     TBackupHelper engine(&memo);
-    FAIL() << "an unreadable alias file must not give an engine";
+    ADD_FAILURE() << "an unreadable alias file must not give an engine";
   } catch (const EInOutError& e) {
     EXPECT_NE(std::string(e.what()).find(install + "Firebird/aliases.conf"), std::string::npos) << e.what();
   }
+  ASSERT_EQ(seteuid(0), 0);
 }
 
 TEST_F(DiscoveryTest, FoldersComeFromTheProductKeyThenTheWow6432NodeKey) {

@@ -191,6 +191,7 @@ class TRecordingFacade : public IProcessFacade {
   }
   std::string OemToUtf8(const char* AText) override { return FReal->OemToUtf8(AText); }
   bool GetExitCodeProcess(TProcessHandle AProcess, std::uint32_t& AExitCode) override {
+    if (FailExitCode) return false;
     return FReal->GetExitCodeProcess(AProcess, AExitCode);
   }
   bool CloseHandle(TProcessHandle AHandle) override {
@@ -199,6 +200,7 @@ class TRecordingFacade : public IProcessFacade {
   }
 
   bool FailPipe = false;
+  bool FailExitCode = false;
   TProcessHandle ReadEnd = 0, WriteEnd = 0;
   TProcessInformation Info;
   std::vector<TProcessHandle> Closed;
@@ -231,6 +233,14 @@ TEST_F(ToolRunnerTest, HandlesAreClosedInTheirOrderOnEveryPath) {
     EXPECT_THAT(recorder.Closed, ElementsAre(recorder.Info.Process, recorder.Info.Thread, recorder.ReadEnd,
                                              recorder.WriteEnd));
   }
+}
+
+TEST_F(ToolRunnerTest, ExitCodeThatCannotBeReadIsNoSuccess) {
+  TRecordingFacade recorder(FProcesses);
+  recorder.FailExitCode = true;
+  const TToolRunResult result = RunBounded(recorder, &FMemo, {}, QuotedChildPath(), "silent");
+  EXPECT_TRUE(result.Started);
+  EXPECT_NE(result.ExitCode, 0u);
 }
 
 TEST_F(ToolRunnerTest, PipeThatCannotBeCreatedWritesNothing) {

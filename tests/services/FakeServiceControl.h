@@ -83,6 +83,9 @@ class TFakeServiceControl : public IServiceControl {
     Note("Sleep(" + std::to_string(AMilliseconds) + ")");
   }
 
+  // The clock moves with the pauses and by 1 ms for every status query, as a real query takes time.
+  std::uint64_t GetTickCount64() override { return Slept + QueryCount; }
+
  private:
   static std::string Hex(std::uint32_t AValue) {
     static const char digits[] = "0123456789ABCDEF";

@@ -56,6 +56,7 @@ class TRecordingServiceControl : public IServiceControl {
     Events.push_back({"Sleep", true, pause});
     FInner->Sleep(AMilliseconds);
   }
+  std::uint64_t GetTickCount64() override { return FInner->GetTickCount64(); }
 
  private:
   std::shared_ptr<IServiceControl> FInner;

@@ -177,8 +177,8 @@ TEST(StartServiceAndWait, SleepsEachWaitHintExactly) {
 }
 
 // A service that stays pending with a rising or unchanged check point: the wait's own bound ends it
-// once the slept hints reach a minute (the last pause cut to what is left of it), or after 10000 passes
-// when the hints are tiny or 0.
+// once a minute has passed on the facade's clock (here: the pauses plus 1 ms per query), the last
+// pause cut to what is left of the minute; a hint of 0 is queried without a pause until then.
 TEST(StopServiceAndWait, GivesUpOnAServiceThatNeverArrives) {
   const struct {
     const char* what;
@@ -188,23 +188,24 @@ TEST(StopServiceAndWait, GivesUpOnAServiceThatNeverArrives) {
   } cases[] = {
       {"hint 0, rising", 0, true, 0},
       {"hint 0, unchanged", 0, false, 0},
-      {"hint 1 ms, rising", 1, true, 10000},
-      {"hint 1 s", 1000, false, 60000},
-      {"hint 7 s", 7000, true, 60000},
-      {"hint 30 s", 30000, false, 60000},
+      {"hint 1 ms, rising", 1, true, 30000},
+      {"hint 1 s", 1000, false, 59941},
+      {"hint 7 s", 7000, true, 59992},
+      {"hint 30 s", 30000, false, 59999},
       {"hint 0xFFFFFFFF", 0xFFFFFFFFu, false, 60000},
   };
   for (const auto& c : cases) {
     for (const bool stop : {true, false}) {
       Fake fake;
       fake.ControlFills = Fake::Status(kStopPending, 1, c.hint);
-      for (std::uint32_t checkPoint = 1; checkPoint <= 10002; ++checkPoint)
+      for (std::uint32_t checkPoint = 1; checkPoint <= 60002; ++checkPoint)
         fake.Queries.push_back(
             Fake::Status(stop ? kStopPending : kStartPending, c.rising ? checkPoint : 1, c.hint));
       const bool result = stop ? StopServiceAndWait(fake, "", "Svc") : StartServiceAndWait(fake, "", "Svc");
       EXPECT_FALSE(result) << c.what;
       EXPECT_EQ(fake.Slept, c.slept) << c.what;
-      EXPECT_LE(fake.QueryCount, 10001u) << c.what;
+      EXPECT_LE(fake.QueryCount, 60001u) << c.what;
+      EXPECT_GE(fake.Slept + fake.QueryCount, 60000u) << c.what;  // not given up before the minute
       EXPECT_EQ(fake.Log.back(), "CloseServiceHandle(11)") << c.what;
     }
   }

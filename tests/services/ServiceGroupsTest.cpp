@@ -58,6 +58,7 @@ class TGroupManager : public IServiceControl {
     return AHandle == 1 || FOpen.erase(AHandle) == 1;
   }
   void Sleep(std::uint32_t) override {}
+  std::uint64_t GetTickCount64() override { return 0; }
 
  private:
   Log& FLog;

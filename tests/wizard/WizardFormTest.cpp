@@ -351,7 +351,8 @@ TEST_F(WizardFormTest, FolderPickerHandsTheChosenFolderToTheEngineUnchanged) {
 TEST_F(WizardFormTest, InstallationThatCannotBeReadIsReportedAndRetriedAtTheNextRun) {
   const std::string aliases = FInstallation.FirebirdFolder + "aliases.conf";
   std::filesystem::remove(aliases);
-  std::filesystem::create_directory(aliases);  // exists, but cannot be read as a file
+  // A file that exists but whose reading fails (tests run as root, who may read any ordinary file).
+  std::filesystem::create_symlink("/proc/self/mem", aliases);
   const std::string folder = FInstallation.Root + "/gewählt";
   std::filesystem::create_directories(folder);
 

@@ -1,0 +1,168 @@
+#pragma once
+// What the tests of whole backup runs share: dialogs answered from a script that record what they were
+// asked, and the pauses the run takes, recorded instead of slept.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backup/EngineHost.h"
+
+namespace runtest {
+
+// The status memo: keeps its entries.
+struct TMemo : IStatusLines {
+  std::vector<std::string> Lines;
+  void Add(const std::string& AEntry) override { Lines.push_back(AEntry); }
+};
+
+// An expected memo: fixed entries, and places where a tool's console output stands (any number of
+// entries, up to the next fixed one).
+class TExpectedMemo {
+ public:
+  TExpectedMemo& Line(const std::string& AEntry) {
+    FItems.emplace_back(AEntry);
+    return *this;
+  }
+  TExpectedMemo& ToolRun(const std::string& ACommandLine) {
+    Line(ACommandLine).Line("");
+    FItems.emplace_back(std::nullopt);
+    return *this;
+  }
+
+  // Empty when the memo matches, else where it first differs.
+  std::string Mismatch(const std::vector<std::string>& AMemo) const {
+    std::size_t m = 0;
+    for (std::size_t e = 0; e < FItems.size(); ++e) {
+      if (!FItems[e]) {
+        const std::optional<std::string> next = e + 1 < FItems.size() ? FItems[e + 1] : std::nullopt;
+        while (m < AMemo.size() && (!next || AMemo[m] != *next)) ++m;
+        continue;
+      }
+      if (m >= AMemo.size())
+        return "memo ends before expected entry " + std::to_string(e) + ": \"" + *FItems[e] + "\"";
+      if (AMemo[m] != *FItems[e])
+        return "memo entry " + std::to_string(m) + " is \"" + AMemo[m] + "\", expected \"" + *FItems[e] +
+               "\"";
+      ++m;
+    }
+    if (m != AMemo.size()) return "memo goes on after the expected end with \"" + AMemo[m] + "\"";
+    return {};
+  }
+
+ private:
+  std::vector<std::optional<std::string>> FItems;
+};
+
+inline std::string Quoted(const std::string& AText) { return "\"" + AText + "\""; }
+
+// The lines of a service group's stop or start, with the state text of each service.
+inline void Group(TExpectedMemo& AMemo, bool AStart, bool AProduct, const std::vector<std::string>& AStates) {
+  const std::string caption = AProduct ? "FenKestrel " : "Firebird ";
+  AMemo.Line((AStart ? "Starte Dienste für " : "Beende Dienste für ") + caption);
+  std::vector<std::string> roles = {" Server - Status: ", " Guardian - Status: "};
+  if (AProduct) roles.insert(roles.begin(), " MobileService - Status: ");
+  for (std::size_t i = 0; i < roles.size(); ++i) AMemo.Line(caption + roles[i] + AStates.at(i));
+  AMemo.Line("");
+}
+inline void ProductStop(TExpectedMemo& AMemo) {
+  Group(AMemo, false, true, {"Service beendet", "Service beendet", "Service beendet"});
+}
+inline void ProductStart(TExpectedMemo& AMemo) {
+  Group(AMemo, true, true, {"Service gestartet", "Service gestartet", "Service gestartet"});
+}
+// The Firebird instance stopped and started again before the databases' steps.
+inline void FirebirdRestart(TExpectedMemo& AMemo) {
+  Group(AMemo, false, false, {"Service beendet", "Service beendet"});
+  AMemo.Line("").Line("Starte Firebird zwecks Überprüfung...");
+  Group(AMemo, true, false, {"Service gestartet", "Service gestartet"});
+}
+inline void Check(TExpectedMemo& AMemo, const std::string& AAlias) {
+  AMemo.Line("Überprüfe " + AAlias + " auf offene Verbindungen.");
+}
+
+// One database's lines: the run's heading, then the four steps with their five tool runs. ABin ends
+// with the separator; AExe is the tools' extension.
+inline void DatabaseSteps(TExpectedMemo& AMemo, const std::string& ABin, const std::string& AExe,
+                          const std::string& ADatabase, const std::string& ABackupFile) {
+  const std::string gfix = Quoted(ABin + "gfix" + AExe);
+  const std::string gbak = Quoted(ABin + "gbak" + AExe);
+  const std::string account = " -user SYSDBA -password plumbcart";
+  const std::string db = Quoted(ADatabase);
+  AMemo.Line("Sichere Datenbank:").Line(ADatabase).Line("");
+  AMemo.Line("Schließe Datenbank: " + ADatabase).ToolRun(gfix + " -shut -force 0 " + db + account);
+  AMemo.Line("Reorganisiere Datenbank: " + ADatabase)
+      .ToolRun(gfix + " -v -full " + db + account)
+      .ToolRun(gfix + " -mend -full " + db + account);
+  AMemo.Line("Erstelle Backup für Datenbank: " + ADatabase)
+      .ToolRun(gbak + " -B -V -IG -Garbage -limbo " + db + " " + Quoted(ABackupFile) + account);
+  AMemo.Line("Öffne Datenbank: " + ADatabase).ToolRun(gfix + " -online " + db + account);
+}
+
+struct TAskedDialog {
+  std::string Text;
+  TMsgDlgType Type;
+  TMsgDlgButtons Buttons;
+  TMsgDlgBtn Default;
+};
+
+// Answers each dialog with the next scripted answer; a dialog beyond the script is a failure and is
+// answered with Cancel, so a run that asks too often still ends.
+class TScriptedDialogs : public IMessageDialogs {
+ public:
+  explicit TScriptedDialogs(std::vector<TModalResult> AAnswers = {})
+      : FAnswers(AAnswers.begin(), AAnswers.end()) {}
+
+  TModalResult MessageDlg(const std::string& AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
+                          TMsgDlgBtn ADefault) override {
+    Asked.push_back({AText, AType, AButtons, ADefault});
+    if (FAnswers.empty()) {
+      ADD_FAILURE() << "unexpected dialog: " << AText;
+      return TModalResult::mrCancel;
+    }
+    const TModalResult answer = FAnswers.front();
+    FAnswers.pop_front();
+    return answer;
+  }
+
+  std::size_t Unanswered() const { return FAnswers.size(); }
+  std::vector<TAskedDialog> Asked;
+
+ private:
+  std::deque<TModalResult> FAnswers;
+};
+
+// The run's clock: records every pause; AOnPause may act while the run would sleep.
+class TRecordedPauses {
+ public:
+  std::function<void(std::uint32_t)> Sleep() {
+    return [this](std::uint32_t AMilliseconds) {
+      Pauses.push_back(AMilliseconds);
+      if (OnPause) OnPause(Pauses.size());
+    };
+  }
+  std::vector<std::uint32_t> Pauses;
+  std::function<void(std::size_t)> OnPause;  // gets the number of the pause, from 1
+};
+
+// The texts of the three dialogs of the run's connection checks.
+inline std::string Question1(const std::string& AAlias) {
+  return "Es bestehen noch Verbindungen zur Datenbank: " + AAlias +
+         ". Stellen Sie sicher, dass kein Zugriff mehr auf die Datenbank besteht. Fortfahren?";
+}
+inline const std::string kQuestion2 =
+    "Es wurden noch offene Verbindungen gefunden! Soll versucht werden, die Verbindungen zu schließen? Es "
+    "kann "
+    "dabei zu Fehlern kommen!";
+inline std::string Message3(const std::string& AList) {
+  return "Folgende Verbindungen sind noch offen: \n\r" + AList;
+}
+
+inline const std::string kCancelled = "Backup wurde abgebrochen!";
+
+}  // namespace runtest
