@@ -137,7 +137,8 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 say "laying out the demo installation in $INSTALL"
-"$ROOT/tools/demo-install.sh" "$INSTALL" >"$DEMO/install.out"
+# One program outside every service stays attached to the first database: the run asks about it.
+"$ROOT/tools/demo-install.sh" --foreign Zeiterfassung "$INSTALL" >"$DEMO/install.out"
 grep '^export ' "$DEMO/install.out" >"$ENV_FILE" || die "tools/demo-install.sh printed no export lines"
 # shellcheck disable=SC1090
 source "$ENV_FILE"
