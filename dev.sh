@@ -58,7 +58,10 @@ run_tests() {
   echo "== tests: windows (under Wine, inside a virtual X server for the dialog tests)"
   # A Wine session left from an earlier run may hold a display that is gone: start a fresh one.
   stop_wine
-  xvfb-run -a ctest --preset windows || status=1
+  # The prefix is booted and its desktop started once, before the tests run side by side; a test that
+  # Wine's start-up still holds up gets one more try.
+  xvfb-run -a sh -c '"$1"/build/windows/wine-run.sh cmd /c exit >/dev/null 2>&1; ctest --preset windows --repeat until-pass:2' \
+    sh "$ROOT" || status=1
   stop_wine
   return $status
 }

@@ -36,14 +36,16 @@ function(brantmoor_add_test name)
   brantmoor_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(labels ${ARG_LABELS})
+  set(timeout 600)
   if(WIN32)
     list(APPEND labels wine)
+    set(timeout 240)  # nothing under Wine takes long; a hang in Wine's start-up should not cost ten minutes
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 180
     TEST_LIST ${name}_TESTS
-    PROPERTIES TIMEOUT 600)
+    PROPERTIES TIMEOUT ${timeout})
   # gtest_discover_tests flattens a list of labels; set them after discovery instead.
   set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   file(WRITE ${label_script}

@@ -38,7 +38,7 @@ QMessageBox::Icon IconOf(TMsgDlgType AType) {
   return QMessageBox::NoIcon;
 }
 
-struct TButtonSpec {
+struct TButtonDef {
   TMsgDlgBtn Button;
   const char* Caption;
   QMessageBox::ButtonRole Role;
@@ -46,7 +46,7 @@ struct TButtonSpec {
 };
 
 // In the order the buttons stand in the row.
-const TButtonSpec kButtons[] = {
+const TButtonDef kButtons[] = {
     {mbYes, "&Ja", QMessageBox::YesRole, TModalResult::mrYes},
     {mbNo, "&Nein", QMessageBox::NoRole, TModalResult::mrNo},
     {mbOK, "OK", QMessageBox::AcceptRole, TModalResult::mrOk},
@@ -84,11 +84,11 @@ TModalResult MessageDlg(const QString& AText, TMsgDlgType AType, TMsgDlgButtons 
                          QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   std::vector<std::pair<QAbstractButton*, TModalResult>> results;
-  for (const TButtonSpec& spec : kButtons) {
-    if (!(AButtons & spec.Button)) continue;
-    QPushButton* button = box.addButton(QString::fromUtf8(spec.Caption), spec.Role);
-    results.emplace_back(button, spec.Result);
-    if (spec.Button == ADefault) box.setDefaultButton(button);
+  for (const TButtonDef& def : kButtons) {
+    if (!(AButtons & def.Button)) continue;
+    QPushButton* button = box.addButton(QString::fromUtf8(def.Caption), def.Role);
+    results.emplace_back(button, def.Result);
+    if (def.Button == ADefault) box.setDefaultButton(button);
   }
   box.exec();
   QAbstractButton* clicked = box.clickedButton();

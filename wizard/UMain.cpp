@@ -150,7 +150,14 @@ TFrmMain::TFrmMain(QWidget* AParent) : QWizard(AParent) {
   };
 
   connect(this, &QWizard::currentIdChanged, this, [this](int AId) {
-    if (AId != -1) Guarded([this] { dxWizardPageChanged(); });
+    if (AId == -1) return;
+    Guarded([this] { dxWizardPageChanged(); });
+    // A close asked for during the run takes effect now: after its verdict, or after the error box of a
+    // run that failed.
+    if (FCloseAfterRun) {
+      FCloseAfterRun = false;
+      close();
+    }
   });
   connect(this, &QWizard::customButtonClicked, this, [this](int AWhich) {
     if (AWhich == QWizard::CustomButton1) Guarded([this] { dxWizardCustomButton0Click(); });
@@ -245,10 +252,6 @@ void TFrmMain::dxWizardPageChanged() {
     QCoreApplication::processEvents();
     RunBackup();
     QCoreApplication::processEvents();
-  }
-  if (FCloseAfterRun) {
-    FCloseAfterRun = false;
-    close();
   }
 }
 

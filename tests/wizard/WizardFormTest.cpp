@@ -220,6 +220,24 @@ TEST_F(WizardFormTest, FailureLeavingTheRunUnlocksTheButtonsAndShowsTheErrorBox)
   EXPECT_TRUE(Buttons().Back);
 }
 
+TEST_F(WizardFormTest, CloseBoxDuringARunThatFailsClosesAfterTheErrorBox) {
+  FInstallation.WriteAliases("zeit=" + FInstallation.DataFolder + "zeit.fdb\n");
+  TFrmMain& form = Show();
+  bool tried = false;
+  QObject::connect(form.cxmStatus, &QPlainTextEdit::textChanged, [&] {
+    if (tried) return;
+    tried = true;
+    form.close();
+  });
+  FAnswers.Answer(QStringLiteral("OK"));
+  Click(QWizard::NextButton);
+
+  EXPECT_TRUE(tried);
+  ASSERT_EQ(FAnswers.Boxes().size(), 1u);
+  EXPECT_EQ(FAnswers.Boxes().front().Title, QStringLiteral("Fehler"));
+  EXPECT_FALSE(form.isVisible()) << "the close asked for during the run is not lost when the run fails";
+}
+
 struct TCancelCase {
   const char* Name;
   bool OnStatusPage;
