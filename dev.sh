@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
+# The program's text is UTF-8; on Linux gfix and gbak need a UTF-8 locale to open paths with umlauts.
+if [ -z "${LANG:-}" ] && [ -z "${LC_ALL:-}" ]; then export LANG=C.UTF-8; fi
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config libgtest-dev
