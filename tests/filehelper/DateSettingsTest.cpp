@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 
+#include "PlatformCases.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UFormatSettings.h"
 #include "platform/DateFormat.h"
@@ -140,13 +140,7 @@ TEST(DateFormatFromLocale, StrftimeFormatsBecomePicturesWithTheirSeparator) {
 namespace {
 
 TEST(UserDateFormat, RegionalSettingsGiveDayMonthYearAndTheirSeparator) {
-#ifndef _WIN32
-  // The C locale, the one every Linux machine has: month/day/two-digit year.
-  setenv("LC_ALL", "C", 1);
-  const TSystemDateFormat c = UserShortDateFormat();
-  EXPECT_EQ(c.DateSeparator, '/');
-  EXPECT_EQ(c.ShortDateFormat, "mm/dd/yy");
-#endif
+  ExpectTheCommonLocaleFormat();
   const TSystemDateFormat format = UserShortDateFormat();
   for (char letter : {'d', 'm', 'y'})
     EXPECT_NE(format.ShortDateFormat.find(letter), std::string::npos) << format.ShortDateFormat;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "PlatformCases.h"
 #include "TestFiles.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UFileHelper.h"
@@ -14,11 +17,7 @@ namespace {
 
 const std::string S(1, PathDelim());
 
-#ifdef _WIN32
-const std::string kOwnName = "filehelper_tests.exe";
-#else
-const std::string kOwnName = "filehelper_tests";
-#endif
+const std::string kOwnName = "filehelper_tests" + ExecutableSuffix();
 
 TEST(ApplicationFile, NameAndFolderOfTheRunningProgram) {
   EXPECT_EQ(TFileHelper::ApplicationFileName(), kOwnName);
@@ -29,58 +28,35 @@ TEST(ApplicationFile, NameAndFolderOfTheRunningProgram) {
 }
 
 TEST(ApplicationFile, FolderAndNameParts) {
-  const struct {
-    const char* path;
-    const char* folder;
-    const char* name;
-  } cases[] = {
-#ifdef _WIN32
-      {"C:\\Tools\\prog.exe", "C:\\Tools\\", "prog.exe"},
-      {"C:prog.exe", "C:", "prog.exe"},
-      {"C:/Tools/prog.exe", "C:", "/Tools/prog.exe"},  // a slash ends no folder part
-#else
-      {"/opt/tools/prog", "/opt/tools/", "prog"},
-      {"/prog", "/", "prog"},
-      {"C:\\Tools\\prog.exe", "", "C:\\Tools\\prog.exe"},  // backslash and colon are name characters here
-#endif
-      {"prog", "", "prog"},
-  };
+  std::vector<TPathPartsCase> cases = PlatformPathPartsCases();
+  cases.push_back({"prog", "", "prog"});
   for (const auto& c : cases) {
     EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
     EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
   }
 }
 
-class FileHelperFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WriteBytes(FFolder.Path() / "a.txt", "a");
-    std::filesystem::create_directory(FFolder.Path() / "sub.txt");  // a folder whose name matches *.txt
-    WriteBytes(FFolder.Path() / "sub.txt" / "inner.txt", "inner");
-  }
-  TTempFolder FFolder;
-};
-
 TEST_F(FileHelperFiles, FileExistsJoinsFolderAndName) {
   const std::string dir = FFolder.Text();
-  const struct {
+  struct Case {
     std::string name;
     std::string folder;
     bool exists;
-  } cases[] = {
-      {"a.txt", dir, true},
-      {"a.txt", dir + S, true},  // a final separator adds no second one
-#ifdef _WIN32
-      {"a.txt", dir + "/", true},
-#endif
-      {"b.txt", dir, false},
-      {"sub.txt", dir, false},  // a folder is no file
-      {"", dir, false},         // an empty name is the folder itself
-      {"sub.txt" + S + "inner.txt", dir, true},
-      {FFolder.File("a.txt"), "/elsewhere/nothing", true},  // a rooted name replaces the folder
-      {kOwnName, "", true},                                 // an empty folder is the program's folder
-      {"a.txt", "", false},
   };
+  std::vector<Case> cases = {
+      {"a.txt", dir, true}, {"a.txt", dir + S, true},  // a final separator adds no second one
+  };
+  for (const std::string& end : OtherFolderEnds()) cases.push_back({"a.txt", dir + end, true});
+  cases.insert(cases.end(),
+               {
+                   {"b.txt", dir, false},
+                   {"sub.txt", dir, false},  // a folder is no file
+                   {"", dir, false},         // an empty name is the folder itself
+                   {"sub.txt" + S + "inner.txt", dir, true},
+                   {FFolder.File("a.txt"), "/elsewhere/nothing", true},  // a rooted name replaces the folder
+                   {kOwnName, "", true},  // an empty folder is the program's folder
+                   {"a.txt", "", false},
+               });
   for (const auto& c : cases) {
     EXPECT_EQ(TFileHelper::FileExists(c.name, c.folder), c.exists)
         << "'" << c.name << "' in '" << c.folder << "'";
@@ -88,29 +64,13 @@ TEST_F(FileHelperFiles, FileExistsJoinsFolderAndName) {
 }
 
 TEST_F(FileHelperFiles, FileExistsRaisesForCharactersNoPathMayHold) {
-#ifdef _WIN32
-  const std::string bads[] = {"a|b.txt", "a<b", "a\"b", std::string("a\x01", 2)};
-#else
-  const std::string bads[] = {std::string("a\0b", 3)};
-#endif
-  for (const std::string& bad : bads) {
+  for (const std::string& bad : NamesNoPathMayHold()) {
     EXPECT_THROW(TFileHelper::FileExists(bad, FFolder.Text()), EArgumentException);
     EXPECT_THROW(TFileHelper::FileExists("a.txt", FFolder.Text() + S + bad), EArgumentException);
     // An empty part is taken as it is, unchecked.
     EXPECT_FALSE(TFileHelper::FileExists("", bad));
   }
 }
-
-#ifndef _WIN32
-TEST_F(FileHelperFiles, FileExistsFollowsSymbolicLinks) {
-  std::filesystem::create_symlink(FFolder.Path() / "a.txt", FFolder.Path() / "link.txt");
-  std::filesystem::create_symlink(FFolder.Path() / "gone.txt", FFolder.Path() / "dangling.txt");
-  std::filesystem::create_directory_symlink(FFolder.Path() / "sub.txt", FFolder.Path() / "sublink");
-  EXPECT_TRUE(TFileHelper::FileExists("link.txt", FFolder.Text()));
-  EXPECT_FALSE(TFileHelper::FileExists("dangling.txt", FFolder.Text()));
-  EXPECT_FALSE(TFileHelper::FileExists("sublink", FFolder.Text()));
-}
-#endif
 
 TEST_F(FileHelperFiles, GetFilesInDirListsFilesOnly) {
   WriteBytes(FFolder.Path() / "b.txt", "b");
@@ -154,13 +114,7 @@ TEST_F(FileHelperFiles, WriteAndAppendOneLineEach) {
 TEST_F(FileHelperFiles, WritingUsesTheAnsiCodePage) {
   const std::string path = FFolder.File("umlaut.txt");
   TFileHelper::WriteToFile(path, "Größe");
-#ifdef _WIN32
-  EXPECT_EQ(ReadBytes(PathFromUtf8(path)),
-            "Gr\xF6\xDF"
-            "e\r\n");  // Windows-1252
-#else
-  EXPECT_EQ(ReadBytes(PathFromUtf8(path)), "Größe\r\n");
-#endif
+  EXPECT_EQ(ReadBytes(PathFromUtf8(path)), GroesseInAnsiCodePage() + "\r\n");
   EXPECT_EQ(TFileHelper::ReadFromFile("umlaut.txt", FFolder.Text()), "Größe\r\n");
 }
 
@@ -187,11 +141,7 @@ TEST_F(FileHelperFiles, WriteAndAppendFailuresRaiseInOutErrorNamingThePath) {
 }
 
 TEST_F(FileHelperFiles, ReadFromFileTakesTheEncodingFromTheByteOrderMark) {
-  const struct {
-    const char* name;
-    std::string bytes;
-    std::string text;
-  } cases[] = {
+  std::vector<TReadCase> cases = {
       {"utf8.txt",
        "\xEF\xBB\xBF"
        "Gr\xC3\xB6\xC3\x9F"
@@ -206,28 +156,11 @@ TEST_F(FileHelperFiles, ReadFromFileTakesTheEncodingFromTheByteOrderMark) {
       {"bomonly.txt", "\xEF\xBB\xBF", ""},
       {"empty.txt", "", ""},
       {"plain.txt", "line 1\r\nline 2", "line 1\r\nline 2"},
-#ifdef _WIN32
-      {"ansi.txt",
-       "Gr\xF6\xDF"
-       "e",
-       "Größe"},
-#endif
   };
+  for (TReadCase& c : AnsiReadCases()) cases.push_back(std::move(c));
   for (const auto& c : cases) {
     WriteBytes(FFolder.Path() / c.name, c.bytes);
     EXPECT_EQ(TFileHelper::ReadFromFile(c.name, FFolder.Text()), c.text) << c.name;
-  }
-}
-
-template <class E>
-void ExpectReadError(const std::string& AName, const std::string& APath, const std::string& ANamed) {
-  try {
-    TFileHelper::ReadFromFile(AName, APath);
-    ADD_FAILURE() << "no error for '" << AName << "' in '" << APath << "'";
-  } catch (const E& e) {
-    EXPECT_NE(std::string(e.what()).find(ANamed), std::string::npos) << e.what();
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "other error for '" << AName << "': " << e.what();
   }
 }
 
@@ -238,22 +171,7 @@ TEST_F(FileHelperFiles, ReadFromFileErrorsNameThePath) {
   ExpectReadError<EDirectoryNotFoundException>("x.txt", dir + S + "nofolder", dir + S + "nofolder");
   ExpectReadError<EPathTooLongException>(std::string(5000, 'n'), dir, std::string(200, 'n'));
   ExpectReadError<EArgumentException>("", "   ", "   ");
-#ifdef _WIN32
-  ExpectReadError<EArgumentException>("a|b", dir, "a|b");
-  ExpectReadError<ENotSupportedException>("x\\a:b", dir, "a:b");
-  {
-    // A file that another handle holds without sharing cannot be opened.
-    WriteBytes(FFolder.Path() / "locked.txt", "x");
-    TExclusiveOpen lock(FFolder.Path() / "locked.txt");
-    ASSERT_TRUE(lock.IsOpen());
-    ExpectReadError<EInOutError>("locked.txt", dir, "locked.txt");
-  }
-#else
-  ExpectReadError<EArgumentException>(std::string("a\0b", 3), dir,
-                                      "Illegal characters in path");  // what() ends at the NUL
-  // Opens, but reading fails.
-  ExpectReadError<EInOutError>("/proc/self/mem", dir, "/proc/self/mem");
-#endif
+  ExpectPlatformReadErrors(FFolder);
 }
 
 TEST_F(FileHelperFiles, TryReadFileIsTrueAlsoForAMissingFile) {

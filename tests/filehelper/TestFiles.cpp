@@ -5,12 +5,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 std::string Utf8Path(const std::filesystem::path& APath) {
   const std::u8string text = APath.u8string();
   return std::string(text.begin(), text.end());
@@ -56,38 +50,4 @@ TCurrentFolder::TCurrentFolder(const std::filesystem::path& APath) : FOld(std::f
 TCurrentFolder::~TCurrentFolder() {
   std::error_code ignored;
   std::filesystem::current_path(FOld, ignored);
-}
-
-void MakeHidden(const std::filesystem::path& APath, bool ASystem) {
-#ifdef _WIN32
-  const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | (ASystem ? FILE_ATTRIBUTE_SYSTEM : 0);
-  if (!SetFileAttributesW(APath.wstring().c_str(), attributes))
-    throw std::runtime_error("cannot hide " + Utf8Path(APath));
-#else
-  (void)APath;
-  (void)ASystem;
-#endif
-}
-
-TExclusiveOpen::TExclusiveOpen(const std::filesystem::path& APath) {
-#ifdef _WIN32
-  HANDLE handle = CreateFileW(APath.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  FHandle = handle == INVALID_HANDLE_VALUE ? nullptr : handle;
-#else
-  (void)APath;
-#endif
-}
-
-TExclusiveOpen::~TExclusiveOpen() {
-#ifdef _WIN32
-  if (FHandle) CloseHandle(FHandle);
-#endif
-}
-
-unsigned long ProcessNumber() {
-#ifdef _WIN32
-  return GetCurrentProcessId();
-#else
-  return static_cast<unsigned long>(getpid());
-#endif
 }

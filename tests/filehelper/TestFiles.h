@@ -47,6 +47,9 @@ class TExclusiveOpen {
 // Process number, for names no other test run uses.
 unsigned long ProcessNumber();
 
+// What the build appends to a program's name: ".exe" on Windows, nothing elsewhere.
+std::string ExecutableSuffix();
+
 // Changes the current folder for the lifetime of the object.
 class TCurrentFolder {
  public:

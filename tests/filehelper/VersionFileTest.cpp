@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformCases.h"
 #include "TestFiles.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UFileHelper.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-#ifdef _WIN32
-const std::string kExe = ".exe";
-#else
-const std::string kExe = "";
-#endif
+const std::string kExe = ExecutableSuffix();
 
 std::string SampleName(const std::string& AName) { return "vs_" + AName + kExe; }
 std::string Sample(const std::string& AName) { return ApplicationPath() + SampleName(AName); }
@@ -52,28 +49,30 @@ TFormatSettings YearFirstSettings() {
 }
 
 struct VersionCase {
-  const char* sample;  // empty: a path given as it is
+  std::string sample;  // empty: a path given as it is
   const char* path;
   const char* plain;
   const char* increased;
 };
 
-const VersionCase kVersionCases[] = {
-    {"program", "", "5.0.6.8", "5.0.6.9"},
-    {"yearend", "", "1.2.3.65535", "1.2.3.65536"},  // the release number never changes
-    {"translations", "", "2.0.0.1", "2.0.0.2"},
-    {"nocomments", "", "4.1.0.2", "4.1.0.3"},
-    {"none", "", "0.0.0.0", "0.0.0.0"},
-#ifndef _WIN32
-    {"damaged", "", "0.0.0.0", "0.0.0.0"},
-#endif
-    {"", "", "0.0.0.0", "0.0.0.0"},
-    {"", "no-such-program" /* looked for in the program's folder */, "0.0.0.0", "0.0.0.0"},
-};
+std::vector<VersionCase> VersionCases() {
+  std::vector<VersionCase> cases = {
+      {"program", "", "5.0.6.8", "5.0.6.9"},
+      {"yearend", "", "1.2.3.65535", "1.2.3.65536"},  // the release number never changes
+      {"translations", "", "2.0.0.1", "2.0.0.2"},
+      {"nocomments", "", "4.1.0.2", "4.1.0.3"},
+      {"none", "", "0.0.0.0", "0.0.0.0"},
+  };
+  for (const std::string& damaged : DamagedVersionSamples())
+    cases.push_back({damaged, "", "0.0.0.0", "0.0.0.0"});
+  cases.push_back({"", "", "0.0.0.0", "0.0.0.0"});
+  cases.push_back({"", "no-such-program" /* looked for in the program's folder */, "0.0.0.0", "0.0.0.0"});
+  return cases;
+}
 
 TEST(FileVersion, ReadsTheFixedFileVersionOfSampleFiles) {
-  for (const VersionCase& c : kVersionCases) {
-    const std::string path = *c.sample ? Sample(c.sample) : std::string(c.path);
+  for (const VersionCase& c : VersionCases()) {
+    const std::string path = !c.sample.empty() ? Sample(c.sample) : std::string(c.path);
     SCOPED_TRACE(path);
     EXPECT_EQ(TFileHelper::GetFileVersion(path, false), c.plain);
     EXPECT_EQ(TFileHelper::GetFileVersion(path, true), c.increased);
@@ -96,11 +95,7 @@ TEST(FileVersion, BareNameIsLookedForInTheProgramFolder) {
 }
 
 TEST(FileVersion, CharactersNoPathMayHoldRaise) {
-#ifdef _WIN32
-  const std::string bad = "vs|program.exe";
-#else
-  const std::string bad("vs\0program", 10);
-#endif
+  const std::string bad = ProgramNameNoPathMayHold();
   EXPECT_THROW(TFileHelper::GetFileVersion(bad, false), EArgumentException);
 }
 
@@ -113,32 +108,34 @@ TEST(ApplicationVersion, IsTheProgramsOwnVersionBlock) {
 }
 
 struct DateCase {
-  const char* sample;
+  std::string sample;
   const char* path;
   const char* plain;
   const char* increased;
 };
 
-const DateCase kGermanDateCases[] = {
-    {"program", "", "12.10.2023", "13.10.2023"},
-    {"yearend", "", "31.12.2023", "01.01.2024"},
-    {"translations", "", "01.02.2023", "02.02.2023"},      // the first translation's "1.2.2023"
-    {"latertranslation", "", "01.01.1900", "02.01.1900"},  // a later translation's table is never read
-    {"nocomments", "", "01.01.1900", "02.01.1900"},
-    {"build7", "", "01.01.1900", "02.01.1900"},
-    {"none", "", "01.01.1900", "02.01.1900"},
-#ifndef _WIN32
-    {"damaged", "", "01.01.1900", "02.01.1900"},
-#endif
-    {"", "", "01.01.1900", "02.01.1900"},
-};
+std::vector<DateCase> GermanDateCases() {
+  std::vector<DateCase> cases = {
+      {"program", "", "12.10.2023", "13.10.2023"},
+      {"yearend", "", "31.12.2023", "01.01.2024"},
+      {"translations", "", "01.02.2023", "02.02.2023"},      // the first translation's "1.2.2023"
+      {"latertranslation", "", "01.01.1900", "02.01.1900"},  // a later translation's table is never read
+      {"nocomments", "", "01.01.1900", "02.01.1900"},
+      {"build7", "", "01.01.1900", "02.01.1900"},
+      {"none", "", "01.01.1900", "02.01.1900"},
+  };
+  for (const std::string& damaged : DamagedVersionSamples())
+    cases.push_back({damaged, "", "01.01.1900", "02.01.1900"});
+  cases.push_back({"", "", "01.01.1900", "02.01.1900"});
+  return cases;
+}
 
 TEST(FileLastChangeDate, ReadsCommentsOfTheFirstTranslationUnderGermanSettings) {
   TSettingsScope german(GermanFormatSettings());
   TTempFolder folder;
   const std::string missing = folder.File("missing" + kExe);
-  for (const DateCase& c : kGermanDateCases) {
-    const std::string path = *c.sample ? Sample(c.sample) : (*c.path ? std::string(c.path) : missing);
+  for (const DateCase& c : GermanDateCases()) {
+    const std::string path = !c.sample.empty() ? Sample(c.sample) : (*c.path ? std::string(c.path) : missing);
     SCOPED_TRACE(path);
     EXPECT_EQ(TFileHelper::GetFileLastChangeDate(path, false), c.plain);
     EXPECT_EQ(TFileHelper::GetFileLastChangeDate(path, true), c.increased);
@@ -168,15 +165,6 @@ TEST(FileLastChangeDate, SettingsThatCannotReadTheFallbackRaise) {
   }
 }
 
-// The block of the test program as the file helper gets it from the platform.
-std::vector<std::uint8_t> OwnBlock() {
-  const std::string self = ApplicationPath() + TFileHelper::ApplicationFileName();
-  std::vector<std::uint8_t> block(FileVersionInfoSize(self));
-  EXPECT_FALSE(block.empty());
-  EXPECT_TRUE(FileVersionInfo(self, block));
-  return block;
-}
-
 std::string TextValue(const void* AValue, std::uint32_t ALength) {
   std::u16string text;
   for (std::uint32_t i = 0; i < ALength; ++i) {
@@ -189,7 +177,7 @@ std::string TextValue(const void* AValue, std::uint32_t ALength) {
 }
 
 TEST(VersionBlock, ProgramBlockHoldsTheDescribedValues) {
-  const std::vector<std::uint8_t> block = OwnBlock();
+  const std::vector<std::uint8_t> block = OwnVersionBlock();
   const void* value = nullptr;
   std::uint32_t length = 0;
   ASSERT_TRUE(QueryVersionValue(block, "\\", value, length));
@@ -227,27 +215,12 @@ TEST(VersionBlock, ProgramBlockHoldsTheDescribedValues) {
   EXPECT_FALSE(QueryVersionValue(block, "\\StringFileInfo\\040704B0\\Comments", value, length));
 }
 
-#ifdef _WIN32
-// The block reader of the Linux target against VerQueryValueW on the block windres wrote.
-TEST(VersionBlock, ReaderAgreesWithVerQueryValue) {
-  const std::vector<std::uint8_t> block = OwnBlock();
-  for (const char* path :
-       {"\\", "\\VarFileInfo\\Translation", "\\StringFileInfo\\040904E4\\CompanyName",
-        "\\StringFileInfo\\040904E4\\FileVersion", "\\StringFileInfo\\040904E4\\Comments",
-        "\\StringFileInfo\\040904E4\\LegalCopyright", "\\StringFileInfo\\040904E4\\Nothing"}) {
-    SCOPED_TRACE(path);
-    const void* windowsValue = nullptr;
-    std::uint32_t windowsLength = 0;
-    const void* ownValue = nullptr;
-    std::uint32_t ownLength = 0;
-    const bool windowsFound = QueryVersionValue(block, path, windowsValue, windowsLength);
-    const bool ownFound = QueryVersionBlock(block.data(), block.size(), path, ownValue, ownLength);
-    ASSERT_EQ(ownFound, windowsFound);
-    if (!windowsFound) continue;
-    EXPECT_EQ(ownLength, windowsLength);
-    EXPECT_EQ(ownValue, windowsValue);
-  }
-}
-#endif
-
 }  // namespace
+
+std::vector<std::uint8_t> OwnVersionBlock() {
+  const std::string self = ApplicationPath() + TFileHelper::ApplicationFileName();
+  std::vector<std::uint8_t> block(FileVersionInfoSize(self));
+  EXPECT_FALSE(block.empty());
+  EXPECT_TRUE(FileVersionInfo(self, block));
+  return block;
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ClientLibraryFiles.h"
 #include "backup/DatabaseClient.h"
 #include "foundation/Exceptions.h"
 #include "platform/DynamicLibrary.h"
@@ -31,11 +32,7 @@ TEST(FirebirdDatabaseString, JoinsHostPortAndDatabase) {
 }
 
 TEST(FirebirdClientLibraryName, IsThePlatformsFile) {
-#ifdef _WIN32
-  EXPECT_EQ(FirebirdClientLibraryName(), "fbclient.dll");
-#else
-  EXPECT_EQ(FirebirdClientLibraryName(), "libfbclient.so");
-#endif
+  EXPECT_EQ(FirebirdClientLibraryName(), ExpectedClientLibraryName());
 }
 
 // A library that cannot be loaded, or one that is no Firebird client, is a failed connect whose
@@ -45,13 +42,8 @@ TEST(FirebirdConnect, FailsWithoutAUsableClientLibrary) {
     std::string library;
     const char* reason;
   };
-#ifdef _WIN32
-  const std::string missing = "C:\\Brantmoor-fehlt\\" + FirebirdClientLibraryName();
-  const std::string foreign = "kernel32.dll";
-#else
-  const std::string missing = "/nonexistent/brantmoor/" + FirebirdClientLibraryName();
-  const std::string foreign = "libm.so.6";
-#endif
+  const std::string missing = MissingFolder() + FirebirdClientLibraryName();
+  const std::string foreign = ForeignLibrary();
   const Case cases[] = {
       {missing, "konnte nicht geladen werden"},
       {foreign, "bietet fb_get_master_interface nicht an"},
