@@ -47,8 +47,25 @@ function(brantmoor_add_test name)
     TEST_LIST ${name}_TESTS
     PROPERTIES TIMEOUT ${timeout})
   # gtest_discover_tests flattens a list of labels; set them after discovery instead.
-  set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${label_script}
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+  brantmoor_discovered_test_properties(${name} LABELS "${labels}")
+endfunction()
+
+# brantmoor_discovered_test_properties(<target> <property> <value> ...)
+# Sets properties on the tests that discovery finds in <target>, once CTest knows them. Each argument
+# stays one argument, so a list value is passed quoted: ENVIRONMENT "A=1;B=2".
+function(brantmoor_discovered_test_properties target)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+  get_property(scripts DIRECTORY PROPERTY BRANTMOOR_PROPERTY_SCRIPTS)
+  if(NOT script IN_LIST scripts)
+    file(WRITE ${script} "")
+    set_property(DIRECTORY APPEND PROPERTY BRANTMOOR_PROPERTY_SCRIPTS ${script})
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
+  set(properties "")
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 1 ${last})
+    string(APPEND properties " [==[${ARGV${i}}]==]")
+  endforeach()
+  file(APPEND ${script}
+    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES${properties})\nendif()\n")
 endfunction()
