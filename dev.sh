@@ -39,11 +39,15 @@ install_packages() {
   [ -z "$guard" ] || $sudo rm -f "$guard"
 }
 
+# build [preset [target ...]]: both presets and everything by default.
 build() {
-  for preset in linux windows; do
-    echo "== configure and build: $preset"
+  local presets=(linux windows)
+  [ $# -eq 0 ] || presets=("$1")
+  [ $# -eq 0 ] || shift
+  for preset in "${presets[@]}"; do
+    echo "== configure and build: $preset${*:+ ($*)}"
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
+    cmake --build --preset "$preset" ${*:+--target "$@"}
   done
 }
 
@@ -72,6 +76,7 @@ case "${1:-test}" in
   deps) install_packages ;;
   build) install_packages; build ;;
   test) install_packages; build; run_tests ;;
-  demo) install_packages; build; exec "$ROOT/tools/demo.sh" ;;
+  # The Linux demo needs the Linux program alone.
+  demo) install_packages; build linux V4Brantmoor; exec "$ROOT/tools/demo.sh" ;;
   *) echo "usage: $0 test|demo|build|deps" >&2; exit 2 ;;
 esac

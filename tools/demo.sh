@@ -21,6 +21,8 @@ FIREBIRD_SERVICES=("FirebirdGuardianFenKestrel Zeiterfassung V4" "FirebirdServer
 
 WIZARD_PID=
 XVFB_PID=
+# Printed last, after the server is stopped: what a person looks at next.
+LAST_LINE=
 
 say() { printf '== %s\n' "$*"; }
 die() {
@@ -47,7 +49,8 @@ stop_demo_server() {
   fi
   local pid
   for pid in $(pgrep -x firebird 2>/dev/null || true); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -q "^FIREBIRD=$DEMO/"; then
+    # grep opens the file itself: a server that ends meanwhile is no error worth printing.
+    if grep -qz "^FIREBIRD=$DEMO/" "/proc/$pid/environ" 2>/dev/null; then
       kill "$pid" 2>/dev/null || true
     fi
   done
@@ -59,6 +62,7 @@ cleanup() {
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
   say "stopping the demo Firebird server"
   stop_demo_server
+  [ -z "$LAST_LINE" ] || printf '%s\n' "$LAST_LINE"
   exit $status
 }
 
@@ -232,3 +236,6 @@ if compgen -G "$SHOTS/*.png" >/dev/null; then
   say "screenshots in $SHOTS"
   ls -1 "$SHOTS"
 fi
+if [ -d "$BACKUP_FOLDER" ]; then where="backups in $BACKUP_FOLDER"; else where="no backup folder was made"; fi
+if compgen -G "$SHOTS/*.png" >/dev/null; then where="$where; screenshots in $SHOTS"; fi
+LAST_LINE="Demo finished: $where"
