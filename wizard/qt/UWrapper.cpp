@@ -1,4 +1,4 @@
-#include "wizard/UWrapper.h"
+#include "wizard/qt/UWrapper.h"
 
 #include <QEvent>
 
