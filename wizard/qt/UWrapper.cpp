@@ -20,8 +20,7 @@ void TcxZibLabel::SetTransparent(bool AValue) {
 }
 
 void TcxZibLabel::SetFont(const QFont& AFont) {
-  FStyle.Font() = AFont;
-  FStyle.LookAndFeel().NativeStyle = true;
+  FStyle.SetFont(AFont);
   ApplyStyleFont();
 }
 
