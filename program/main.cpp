@@ -3,8 +3,8 @@
 #include <QIcon>
 
 #include "foundation/UBrandingInfo.h"
-#include "wizard/UApplication.h"
-#include "wizard/UMain.h"
+#include "wizard/qt/UApplication.h"
+#include "wizard/qt/UMain.h"
 
 int main(int argc, char** argv) {
   TApplication application(argc, argv);

@@ -1,17 +1,13 @@
 #pragma once
-// A product installation in a temporary folder, as the engine finds it on Linux: machine and user
-// hive files with the default brand's key, the installation folder with its Firebird folder, alias
-// file, tools and client library, the data folder and an empty init-script folder (no services).
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
+// A product installation in a temporary folder, as the engine finds it: the default brand's machine
+// and user values (written through the registry helper), the installation folder with its Firebird
+// folder and alias file, the data folder. What differs per target lives in Installation<Target>.cpp:
+// Linux gives the process private hive files and an empty init-script folder (no services) and links
+// the real Firebird client library and tools; the Windows installation has no Firebird client, so a
+// database of its alias file cannot be reached.
 
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
+#include <memory>
 #include <string>
 
 class TInstallation {
@@ -20,88 +16,36 @@ class TInstallation {
   // Brand 0's key: filled with other folders, so a read under the wrong brand shows.
   static constexpr const char* kBrand0Key = "SOFTWARE\\Tarnwick software GmbH\\brisolo";
 
-  TInstallation() {
-    std::string folder = (std::filesystem::temp_directory_path() / "brantmoor-wizard-XXXXXX").string();
-    if (!mkdtemp(folder.data())) throw std::runtime_error("no temporary folder");
-    Root = folder;
-    ProgramFolder = Root + "/Programm/";
-    FirebirdFolder = ProgramFolder + "Firebird/";
-    DataFolder = Root + "/Daten/";
-    InitFolder = Root + "/init.d";
-    for (const std::string& f : {FirebirdFolder + "Bin", DataFolder, InitFolder, Root + "/brand0/Firebird"})
-      std::filesystem::create_directories(f);
-    const std::filesystem::path client = "/usr/lib/x86_64-linux-gnu/libfbclient.so.2";
-    if (std::filesystem::exists(client))
-      std::filesystem::create_symlink(client, ProgramFolder + "libfbclient.so");
-    for (const char* tool : {"gfix", "gbak"}) {
-      const std::filesystem::path binary = std::filesystem::path("/usr/bin") / tool;
-      if (std::filesystem::exists(binary))
-        std::filesystem::create_symlink(binary, FirebirdFolder + "Bin/" + tool);
-    }
-    WriteAliases("");
-    SetServer("127.0.0.1:C:\\Daten\\zeit.fdb", std::to_string(UnusedPort()));
-    WriteMachineHive();
-    setenv("BRANTMOOR_MACHINE_HIVE", (Root + "/machine.reg").c_str(), 1);
-    setenv("BRANTMOOR_USER_HIVE", (Root + "/user.reg").c_str(), 1);
-    setenv("BRANTMOOR_INIT_DIR", InitFolder.c_str(), 1);
-  }
-
-  ~TInstallation() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Root, ignored);
-  }
-
+  TInstallation();
+  ~TInstallation();
   TInstallation(const TInstallation&) = delete;
   TInstallation& operator=(const TInstallation&) = delete;
 
-  void WriteAliases(const std::string& AText) { std::ofstream(FirebirdFolder + "aliases.conf") << AText; }
-
+  void WriteAliases(const std::string& AText);
   // The user's values for the server: host value ("host:path") and port text.
-  void SetServer(const std::string& AHostValue, const std::string& APort) {
-    std::ofstream hive(Root + "/user.reg");
-    hive << "Windows Registry Editor Version 5.00\n\n"
-         << "[HKEY_CURRENT_USER\\" << kProductKey << "]\n"
-         << "\"DBPfad_Dunmere\"=\"" << Escaped(AHostValue) << "\"\n"
-         << "\"DBPfad_Port\"=\"" << APort << "\"\n";
-  }
+  void SetServer(const std::string& AHostValue, const std::string& APort);
+  // Keeps the alias file in place but unreadable for as long as the answer lives.
+  std::shared_ptr<void> HoldAliasFileUnreadable();
 
-  // A TCP port on the loopback address that nothing listens on.
-  static int UnusedPort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-  }
-
+  // Folders end with the target's separator, as the registry values name them.
   std::string Root;
   std::string ProgramFolder;
   std::string FirebirdFolder;
   std::string DataFolder;
-  std::string InitFolder;
 
- private:
-  static std::string Escaped(const std::string& AText) {
-    std::string out;
-    for (char c : AText) {
-      if (c == '\\' || c == '"') out += '\\';
-      out += c;
-    }
-    return out;
-  }
-
-  void WriteMachineHive() {
-    std::ofstream hive(Root + "/machine.reg");
-    hive << "Windows Registry Editor Version 5.00\n\n"
-         << "[HKEY_LOCAL_MACHINE\\" << kProductKey << "]\n"
-         << "\"Path\"=\"" << Escaped(ProgramFolder) << "\"\n"
-         << "\"DataFolder\"=\"" << Escaped(DataFolder) << "\"\n\n"
-         << "[HKEY_LOCAL_MACHINE\\" << kBrand0Key << "]\n"
-         << "\"Path\"=\"" << Escaped(Root + "/brand0/") << "\"\n"
-         << "\"DataFolder\"=\"" << Escaped(Root + "/brand0/") << "\"\n";
-  }
+  // A UTF-8 path as the file system takes it.
+  static std::filesystem::path PathOf(const std::string& AUtf8);
 };
+
+// The parts of the installation that differ per target.
+namespace installation_target {
+// Points the process at a registry and a service manager of the installation's own where the target
+// allows it.
+void UsePrivateSystem(const std::string& ARoot);
+// The Firebird client library and tools the installation carries.
+void AddFirebird(const std::string& AProgramFolder, const std::string& AFirebirdFolder);
+// A port at the loopback address where no Firebird server answers.
+int PortWithoutServer();
+// Makes AFile unreadable while it stays a file, for as long as the answer lives.
+std::shared_ptr<void> HoldUnreadable(const std::string& AFile);
+}  // namespace installation_target

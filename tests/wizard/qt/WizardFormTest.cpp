@@ -10,28 +10,25 @@
 #include <QWizardPage>
 #include <filesystem>
 
+#include "BehaviourAccess.h"
 #include "Installation.h"
 #include "ModalAnswerer.h"
 #include "QtTestApp.h"
+#include "Verdicts.h"
 #include "foundation/UBrandingInfo.h"
-#include "wizard/UMain.h"
-#include "wizard/UWrapper.h"
+#include "wizard/qt/UMain.h"
+#include "wizard/qt/UWrapper.h"
 
 class TFrmMainTestAccess {
  public:
-  static TBackupHelper* Engine(TFrmMain& AForm) { return AForm.FBackupHelper.get(); }
+  static TBackupHelper* Engine(TFrmMain& AForm) {
+    return TWizardBehaviourTestAccess::Engine(AForm.FBehaviour);
+  }
 };
 
 namespace {
 
-const QStringList kNoDatabasesVerdict = {
-    "Sichern der Datenbanken nicht erfolgreich:",
-    "",
-    "Keine Datenbanken für ein Backup gefunden.",
-    "",
-    "Achtung: Dieses Tool funktioniert nur mit einer Version 4 der Zeiterfassung.",
-    "Stellen Sie sicher, dass eine Version 4 der Zeiterfassung installiert ist.",
-};
+const QStringList kNoDatabasesLines = QtLines(kNoDatabasesVerdict);
 
 // The enabled state of the wizard's buttons at one moment.
 struct TButtons {
@@ -159,7 +156,7 @@ TEST_F(WizardFormTest, EveryArrivalOnTheStatusPageRunsOnceWithTheButtonsLocked) 
   TFrmMain& form = Show();
   Click(QWizard::NextButton);
   EXPECT_EQ(form.currentPage(), form.dxStatus);
-  EXPECT_EQ(Lines(), kNoDatabasesVerdict);
+  EXPECT_EQ(Lines(), kNoDatabasesLines);
 
   ASSERT_FALSE(FDuringRun.empty());
   const TButtons after = Buttons();
@@ -180,9 +177,9 @@ TEST_F(WizardFormTest, EveryArrivalOnTheStatusPageRunsOnceWithTheButtonsLocked) 
   // Back runs nothing; Next again runs again, below the first run's lines.
   Click(QWizard::BackButton);
   EXPECT_EQ(form.currentPage(), form.dxWillkommen);
-  EXPECT_EQ(Lines(), kNoDatabasesVerdict);
+  EXPECT_EQ(Lines(), kNoDatabasesLines);
   Click(QWizard::NextButton);
-  EXPECT_EQ(Lines(), kNoDatabasesVerdict + kNoDatabasesVerdict);
+  EXPECT_EQ(Lines(), kNoDatabasesLines + kNoDatabasesLines);
   EXPECT_TRUE(Buttons().Back);
   EXPECT_FALSE(form.button(QWizard::HelpButton)->isVisible());
 }
@@ -330,7 +327,7 @@ TEST_F(WizardFormTest, DuringARunOnlyTheCloseBoxCountsAndOnlyAfterTheRun) {
   EXPECT_TRUE(stillVisibleInRun);
   EXPECT_FALSE(form.isVisible()) << "the close box takes effect after the run";
   ASSERT_TRUE(hidden.has_value());
-  EXPECT_EQ(hidden->Lines, kNoDatabasesVerdict) << "the verdict was written before the window closed";
+  EXPECT_EQ(hidden->Lines, kNoDatabasesLines) << "the verdict was written before the window closed";
   EXPECT_TRUE(hidden->Buttons.Back && hidden->Buttons.Cancel && hidden->Buttons.Finish &&
               hidden->Buttons.Custom);
   EXPECT_TRUE(FAnswers.Boxes().empty()) << "neither Escape nor Cancel asked during the run";
@@ -360,7 +357,7 @@ TEST_F(WizardFormTest, FolderPickerHandsTheChosenFolderToTheEngineUnchanged) {
   FAnswers.PickFolder(QString::fromStdString(second));
   Click(QWizard::CustomButton1);
   EXPECT_EQ(engine->GetBackupPath(), second);
-  EXPECT_EQ(Lines(), kNoDatabasesVerdict) << "picking writes nothing to the memo";
+  EXPECT_EQ(Lines(), kNoDatabasesLines) << "picking writes nothing to the memo";
 }
 
 // An alias file that cannot be read: the engine is not made when the form is shown. The wizard says so
@@ -401,7 +398,7 @@ TEST_F(WizardFormTest, InstallationThatCannotBeReadIsReportedAndRetriedAtTheNext
   Click(QWizard::NextButton);
   ASSERT_NE(TFrmMainTestAccess::Engine(form), nullptr);
   EXPECT_EQ(TFrmMainTestAccess::Engine(form)->GetBackupPath(), folder);
-  EXPECT_EQ(Lines().mid(4), kNoDatabasesVerdict);
+  EXPECT_EQ(Lines().mid(4), kNoDatabasesLines);
 }
 
 }  // namespace

@@ -5,24 +5,9 @@
 #include <QFont>
 #include <QLabel>
 
-// The label's look-and-feel: only the switch to the platform's native style matters here.
-struct TcxLookAndFeel {
-  bool NativeStyle = false;
-};
+#include "wizard/LabelStyle.h"
 
-// What the label keeps besides QLabel's own state.
-class TcxLabelStyle {
- public:
-  QFont& Font() { return FFont; }
-  const QFont& Font() const { return FFont; }
-  TcxLookAndFeel& LookAndFeel() { return FLookAndFeel; }
-  const TcxLookAndFeel& LookAndFeel() const { return FLookAndFeel; }
-  bool HotTrack = false;
-
- private:
-  QFont FFont;
-  TcxLookAndFeel FLookAndFeel;
-};
+using TcxQtLabelStyle = TcxLabelStyle<QFont>;
 
 class TcxZibLabel : public QLabel {
   Q_OBJECT
@@ -46,8 +31,8 @@ class TcxZibLabel : public QLabel {
   bool WordWrap() const { return wordWrap(); }
   void SetWordWrap(bool AValue) { setWordWrap(AValue); }
 
-  TcxLabelStyle& Style() { return FStyle; }
-  const TcxLabelStyle& Style() const { return FStyle; }
+  TcxQtLabelStyle& Style() { return FStyle; }
+  const TcxQtLabelStyle& Style() const { return FStyle; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -61,6 +46,6 @@ class TcxZibLabel : public QLabel {
   // Hands the style's font to QWidget when it differs; const because size hints need it too.
   void ApplyStyleFont() const;
 
-  TcxLabelStyle FStyle;
+  TcxQtLabelStyle FStyle;
   bool FTransparent = false;
 };

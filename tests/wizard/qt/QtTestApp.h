@@ -4,13 +4,16 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "wizard/UApplication.h"
+#include "wizard/qt/UApplication.h"
 
 // Call before any QTimer is made (fixtures: in the constructor, before their members).
 inline QApplication& TestApplication() {
@@ -35,3 +38,9 @@ inline QApplication& TestApplication() {
 
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << '"' << AText.toStdString() << '"'; }
+
+inline QStringList QtLines(const std::vector<std::string>& ALines) {
+  QStringList lines;
+  for (const std::string& line : ALines) lines << QString::fromStdString(line);
+  return lines;
+}

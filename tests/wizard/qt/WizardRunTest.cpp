@@ -4,83 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
+#include "BehaviourAccess.h"
+#include "FirebirdServer.h"
 #include "Installation.h"
 #include "ModalAnswerer.h"
 #include "QtTestApp.h"
+#include "Verdicts.h"
 #include "foundation/UBrandingInfo.h"
-#include "wizard/UMain.h"
+#include "wizard/qt/UMain.h"
 
 class TFrmMainTestAccess {
  public:
-  static TBackupHost& Host(TFrmMain& AForm) { return AForm.FHost; }
+  static TBackupHost& Host(TFrmMain& AForm) { return TWizardBehaviourTestAccess::Host(AForm.FBehaviour); }
 };
 
 namespace {
-
-std::string ServerRoot() { return BRANTMOOR_FIREBIRD_ROOT; }
-
-std::string ServerPort() {
-  std::ifstream file(ServerRoot() + "/port");
-  std::string port;
-  file >> port;
-  return port;
-}
-
-QStringList SuccessLines(const std::string& AFolder) {
-  return {"",
-          "",
-          "",
-          "",
-          "",
-          "Sichern der Datenbanken erfolgreich.",
-          "Backups können unter folgendem Pfad gefunden werden: ",
-          "",
-          QString::fromStdString("\"" + AFolder + "\"")};
-}
-
-// Another program attached to a database: isql holding its connection until it is told to end.
-class TForeignAttachment {
- public:
-  explicit TForeignAttachment(const std::string& AAlias)
-      : FOutput(ServerRoot() + "/isql-" + AAlias + ".out") {
-    const std::string command = std::string(BRANTMOOR_SOURCE_DIR) + "/tools/firebird-server.sh isql '" +
-                                ServerRoot() + "' -q -user SYSDBA -password plumbcart 127.0.0.1/" +
-                                ServerPort() + ":" + AAlias + " >'" + FOutput + "' 2>&1";
-    FPipe = popen(command.c_str(), "w");
-    if (!FPipe) throw std::runtime_error("cannot start isql");
-    std::fputs("SELECT 'verbunden' FROM RDB$DATABASE;\n", FPipe);
-    std::fflush(FPipe);
-  }
-  ~TForeignAttachment() {
-    std::fputs("QUIT;\n", FPipe);
-    pclose(FPipe);
-  }
-  TForeignAttachment(const TForeignAttachment&) = delete;
-  TForeignAttachment& operator=(const TForeignAttachment&) = delete;
-
-  bool Ready() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::ifstream file(FOutput);
-      std::stringstream text;
-      text << file.rdbuf();
-      if (text.str().find("verbunden") != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::string FOutput;
-  FILE* FPipe = nullptr;
-};
 
 class WizardRunTest : public ::testing::Test {
  protected:
@@ -96,16 +36,13 @@ class WizardRunTest : public ::testing::Test {
     EXPECT_TRUE(FAnswers.AllAnswered()) << "an expected modal window never came";
   }
 
-  void UseDatabase(const std::string& AAlias) {
-    FInstallation.WriteAliases("# Datenbanken der Zeiterfassung\n" + AAlias + "=" + ServerRoot() + "/data/" +
-                               AAlias + ".fdb\n");
-  }
+  void UseDatabase(const std::string& AAlias) { FInstallation.WriteAliases(AliasLine(AAlias)); }
 
   TFrmMain& Show() {
     FForm = std::make_unique<TFrmMain>();
     // The server records this process's attachments under this path; the program knows its own by
     // its name in it.
-    TFrmMainTestAccess::Host(*FForm).ClientProcessName = "/opt/V4Brantmoor/V4Brantmoor";
+    TFrmMainTestAccess::Host(*FForm).ClientProcessName = kProgramProcessPath;
     FAnswers.Watch(FForm.get());
     FForm->show();
     QObject::connect(FForm->cxmStatus, &QPlainTextEdit::textChanged, [this] {
@@ -136,7 +73,7 @@ TEST_F(WizardRunTest, SuccessfulRunEndsWithTheVerdictAndTheDefaultFolder) {
   Click(QWizard::NextButton);
 
   const QStringList lines = Lines();
-  const QStringList verdict = SuccessLines(FInstallation.DataFolder + "V5_Backup");
+  const QStringList verdict = QtLines(SuccessVerdict(FInstallation.DataFolder + "V5_Backup"));
   ASSERT_GT(lines.size(), verdict.size());
   EXPECT_EQ(lines.mid(lines.size() - verdict.size()), verdict);
   EXPECT_EQ(lines.at(lines.size() - verdict.size() - 1), QStringLiteral("Sicherung beendet."));

@@ -9,16 +9,19 @@
 #include <QTimer>
 #include <functional>
 
+#include "BehaviourAccess.h"
 #include "Installation.h"
 #include "ModalAnswerer.h"
 #include "foundation/UBrandingInfo.h"
-#include "wizard/UMain.h"
+#include "wizard/qt/UMain.h"
 
 int BrantmoorMain(int argc, char** argv);
 
 class TFrmMainTestAccess {
  public:
-  static TBackupHelper* Engine(TFrmMain& AForm) { return AForm.FBackupHelper.get(); }
+  static TBackupHelper* Engine(TFrmMain& AForm) {
+    return TWizardBehaviourTestAccess::Engine(AForm.FBehaviour);
+  }
 };
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "ModalAnswerer.h"
 #include "QtTestApp.h"
-#include "wizard/UDialogs.h"
+#include "wizard/qt/UDialogs.h"
 
 namespace {
 

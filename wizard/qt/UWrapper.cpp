@@ -1,4 +1,4 @@
-#include "wizard/UWrapper.h"
+#include "wizard/qt/UWrapper.h"
 
 #include <QEvent>
 
@@ -20,8 +20,7 @@ void TcxZibLabel::SetTransparent(bool AValue) {
 }
 
 void TcxZibLabel::SetFont(const QFont& AFont) {
-  FStyle.Font() = AFont;
-  FStyle.LookAndFeel().NativeStyle = true;
+  FStyle.SetFont(AFont);
   ApplyStyleFont();
 }
 

@@ -1,4 +1,4 @@
-#include "wizard/UDialogs.h"
+#include "wizard/qt/UDialogs.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+
+#include "wizard/WizardBehaviour.h"
 
 namespace {
 
@@ -100,15 +102,7 @@ TModalResult MessageDlg(const QString& AText, TMsgDlgType AType, TMsgDlgButtons 
 
 void ShowFailure(const QString& AMessage) { MessageDlg(AMessage, TMsgDlgType::mtError, mbOK, mbOK); }
 
-void ShowCurrentException() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    ShowFailure(QString::fromUtf8(e.what()));
-  } catch (...) {
-    ShowFailure(QStringLiteral("Unbekannter Fehler."));
-  }
-}
+void ShowCurrentException() { ShowFailure(QString::fromStdString(CurrentFailureMessage())); }
 
 TModalResult TQtMessageDialogs::MessageDlg(const std::string& AText, TMsgDlgType AType,
                                            TMsgDlgButtons AButtons, TMsgDlgBtn ADefault) {

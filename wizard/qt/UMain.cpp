@@ -1,4 +1,4 @@
-#include "wizard/UMain.h"
+#include "wizard/qt/UMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,10 +8,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QWizardPage>
-#include <chrono>
-#include <thread>
 
-#include "wizard/UWrapper.h"
+#include "wizard/qt/UWrapper.h"
 
 namespace {
 
@@ -143,91 +141,29 @@ TFrmMain::TFrmMain(QWidget* AParent) : QWizard(AParent) {
   flpndlgPath->setFileMode(QFileDialog::Directory);
   flpndlgPath->setOption(QFileDialog::ShowDirsOnly, true);
 
-  FHost.Dialogs = &FDialogs;
-  FHost.ProcessMessages = [] { QCoreApplication::processEvents(); };
-  FHost.Sleep = [](std::uint32_t AMilliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(AMilliseconds));
-  };
-
   connect(this, &QWizard::currentIdChanged, this, [this](int AId) {
-    if (AId == -1) return;
-    Guarded([this] { dxWizardPageChanged(); });
-    // A close asked for during the run takes effect now: after its verdict, or after the error box of a
-    // run that failed.
-    if (FCloseAfterRun) {
-      FCloseAfterRun = false;
-      close();
-    }
+    if (AId != -1) FBehaviour.dxWizardPageChanged();
   });
   connect(this, &QWizard::customButtonClicked, this, [this](int AWhich) {
-    if (AWhich == QWizard::CustomButton1) Guarded([this] { dxWizardCustomButton0Click(); });
+    if (AWhich == QWizard::CustomButton1) FBehaviour.dxWizardCustomButton0Click();
   });
 
   resize(635, 333);
 }
 
-TFrmMain::~TFrmMain() { FormDestroy(); }
-
-template <typename F>
-void TFrmMain::Guarded(F&& AHandler) {
-  try {
-    AHandler();
-  } catch (...) {
-    ShowCurrentException();
-  }
-}
+TFrmMain::~TFrmMain() { FBehaviour.FormDestroy(); }
 
 void TFrmMain::showEvent(QShowEvent* AEvent) {
   QWizard::showEvent(AEvent);
-  if (FShown) return;
-  FShown = true;
-  Guarded([this] { FormShow(); });
+  FBehaviour.FormShow();
 }
 
-void TFrmMain::FormShow() { CreateBackupHelper(); }
+void TFrmMain::accept() { FBehaviour.dxWizardButtonClick(TdxWizardControlButtonKind::wcbkFinish); }
 
-void TFrmMain::FormDestroy() {
-  std::unique_ptr<TBackupHelper> engine = std::move(FBackupHelper);
-  engine.reset();
-}
-
-void TFrmMain::CreateBackupHelper() {
-  FBackupHelper = std::make_unique<TBackupHelper>(&FStatusLines, FHost);
-  if (FPendingBackupPath) {
-    FBackupHelper->SetBackupPath(*FPendingBackupPath);
-    FPendingBackupPath.reset();
-  }
-}
-
-void TFrmMain::accept() {
-  Guarded([this] { dxWizardButtonClick(TdxWizardControlButtonKind::wcbkFinish); });
-}
-
-void TFrmMain::reject() {
-  Guarded([this] { dxWizardButtonClick(TdxWizardControlButtonKind::wcbkCancel); });
-}
-
-void TFrmMain::dxWizardButtonClick(TdxWizardControlButtonKind AKind) {
-  // Escape reaches reject() even while the buttons are locked; a run is never interrupted.
-  if (FRunning) return;
-  switch (AKind) {
-    case TdxWizardControlButtonKind::wcbkCancel:
-      if (MessageDlg(QStringLiteral("Möchten Sie den Assistenten wirklich beenden?"),
-                     TMsgDlgType::mtInformation, mbYes | mbNo, mbYes) == TModalResult::mrYes)
-        close();
-      break;
-    case TdxWizardControlButtonKind::wcbkFinish:
-      close();
-      break;
-    default:
-      break;
-  }
-}
+void TFrmMain::reject() { FBehaviour.dxWizardButtonClick(TdxWizardControlButtonKind::wcbkCancel); }
 
 void TFrmMain::closeEvent(QCloseEvent* AEvent) {
-  if (FRunning) {
-    // The close box during a run: close once the run, its verdict and the unlocking are done.
-    FCloseAfterRun = true;
+  if (!FBehaviour.FormCloseQuery()) {
     AEvent->ignore();
     return;
   }
@@ -236,67 +172,40 @@ void TFrmMain::closeEvent(QCloseEvent* AEvent) {
   setResult(QDialog::Rejected);
 }
 
-void TFrmMain::dxWizardPageChanged() {
-  if (currentPage() != dxStatus) return;
-  {
-    struct TUnlock {
-      TFrmMain* Form;
-      ~TUnlock() {
-        Form->SetWizardButtonsEnabled(true);
-        Form->FRunning = false;
-      }
-    };
-    FRunning = true;
-    TUnlock unlock{this};
-    SetWizardButtonsEnabled(false);
-    QCoreApplication::processEvents();
-    RunBackup();
-    QCoreApplication::processEvents();
-  }
+TWizardPage TFrmMain::ActivePage() const {
+  return currentPage() == dxStatus ? TWizardPage::dxStatus : TWizardPage::dxWillkommen;
 }
 
-void TFrmMain::SetWizardButtonsEnabled(bool AEnabled) {
-  button(QWizard::FinishButton)->setEnabled(AEnabled);
-  button(QWizard::BackButton)->setEnabled(AEnabled);
-  button(QWizard::CancelButton)->setEnabled(AEnabled);
-  button(QWizard::CustomButton1)->setEnabled(AEnabled);
+void TFrmMain::SetButtonEnabled(TWizardButton AButton, bool AEnabled) {
+  QWizard::WizardButton which = QWizard::FinishButton;
+  switch (AButton) {
+    case TWizardButton::Finish:
+      which = QWizard::FinishButton;
+      break;
+    case TWizardButton::Back:
+      which = QWizard::BackButton;
+      break;
+    case TWizardButton::Cancel:
+      which = QWizard::CancelButton;
+      break;
+    case TWizardButton::Custom0:
+      which = QWizard::CustomButton1;
+      break;
+  }
+  button(which)->setEnabled(AEnabled);
 }
 
-void TFrmMain::RunBackup() {
-  if (!FBackupHelper) {
-    // The installation could not be read when the wizard was shown: try again, and say why it fails.
-    try {
-      CreateBackupHelper();
-    } catch (const std::exception& e) {
-      FStatusLines.Add("Sichern der Datenbanken nicht erfolgreich:");
-      FStatusLines.Add("");
-      FStatusLines.Add("Die Installation der Zeiterfassung konnte nicht gelesen werden:");
-      FStatusLines.Add(e.what());
-      return;
-    }
-  }
-  if (FBackupHelper->SaveDatabases()) {
-    for (int i = 0; i < 5; ++i) FStatusLines.Add("");
-    FStatusLines.Add("Sichern der Datenbanken erfolgreich.");
-    FStatusLines.Add("Backups können unter folgendem Pfad gefunden werden: ");
-    FStatusLines.Add("");
-    FStatusLines.Add("\"" + FBackupHelper->GetBackupPath() + "\"");
-  } else {
-    FStatusLines.Add("Sichern der Datenbanken nicht erfolgreich:");
-    FStatusLines.Add("");
-    for (const std::string& line : FBackupHelper->GetErrorMessages()) FStatusLines.Add(line);
-  }
-}
+void TFrmMain::ProcessMessages() { QCoreApplication::processEvents(); }
 
-void TFrmMain::dxWizardCustomButton0Click() {
-  if (flpndlgPath->exec() != QDialog::Accepted) return;
+void TFrmMain::Close() { close(); }
+
+std::optional<std::string> TFrmMain::PickFolder() {
+  if (flpndlgPath->exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = flpndlgPath->selectedFiles();
-  if (chosen.isEmpty()) return;
-  const std::string path = chosen.first().toStdString();
-  if (FBackupHelper)
-    FBackupHelper->SetBackupPath(path);
-  else
-    FPendingBackupPath = path;
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.first().toStdString();
 }
+
+void TFrmMain::ShowFailure(const std::string& AMessage) { ::ShowFailure(QString::fromStdString(AMessage)); }
 
 #include "moc_UMain.cpp"

@@ -1,15 +1,15 @@
 #pragma once
-// TFrmMain: the program's only window, a two-page wizard. Page 1 greets and explains; every arrival on
-// page 2 runs one backup with the buttons locked and writes the verdict into the status memo.
+// TFrmMain: the program's only window, a two-page wizard drawn with Qt. Page 1 greets and explains;
+// every arrival on page 2 runs one backup. What the form does is TWizardBehaviour's; this is its Qt face.
 
 #include <QWizard>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "backup/EngineHost.h"
-#include "backup/UBackupHelper.h"
-#include "wizard/UDialogs.h"
+#include "wizard/WizardBehaviour.h"
+#include "wizard/WizardFace.h"
+#include "wizard/qt/UDialogs.h"
 
 class QFileDialog;
 class QHBoxLayout;
@@ -17,8 +17,6 @@ class QPlainTextEdit;
 class QVBoxLayout;
 class QWizardPage;
 class TcxZibLabel;
-
-enum class TdxWizardControlButtonKind { wcbkBack, wcbkNext, wcbkCancel, wcbkHelp, wcbkFinish };
 
 // The status memo as the engine's sink: one entry per call, an empty entry an empty line.
 class TMemoLines : public IStatusLines {
@@ -31,7 +29,7 @@ class TMemoLines : public IStatusLines {
   bool FHasLines = false;
 };
 
-class TFrmMain : public QWizard {
+class TFrmMain : public QWizard, private IWizardFace {
   Q_OBJECT
 
  public:
@@ -69,27 +67,17 @@ class TFrmMain : public QWizard {
  private:
   friend class TFrmMainTestAccess;
 
-  void FormShow();
-  void FormDestroy();
-  void dxWizardButtonClick(TdxWizardControlButtonKind AKind);
-  void dxWizardPageChanged();
-  void dxWizardCustomButton0Click();
-  void RunBackup();
-  void SetWizardButtonsEnabled(bool AEnabled);
-
-  // Creates the engine on the memo; raises what the engine's constructor raises.
-  void CreateBackupHelper();
-  // The default handling of a failure that leaves an event handler: the error box, then go on.
-  template <typename F>
-  void Guarded(F&& AHandler);
+  // IWizardFace
+  TWizardPage ActivePage() const override;
+  void SetButtonEnabled(TWizardButton AButton, bool AEnabled) override;
+  IStatusLines& StatusLines() override { return FStatusLines; }
+  IMessageDialogs& Dialogs() override { return FDialogs; }
+  void ProcessMessages() override;
+  void Close() override;
+  std::optional<std::string> PickFolder() override;
+  void ShowFailure(const std::string& AMessage) override;
 
   TMemoLines FStatusLines;
   TQtMessageDialogs FDialogs;
-  TBackupHost FHost;
-  std::unique_ptr<TBackupHelper> FBackupHelper;
-  // A folder picked while there was no engine; handed to the engine once it exists.
-  std::optional<std::string> FPendingBackupPath;
-  bool FShown = false;
-  bool FRunning = false;
-  bool FCloseAfterRun = false;
+  TWizardBehaviour FBehaviour{*this};
 };

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "QtTestApp.h"
-#include "wizard/UWrapper.h"
+#include "wizard/qt/UWrapper.h"
 
 namespace {
 

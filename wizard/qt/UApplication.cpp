@@ -1,6 +1,6 @@
-#include "wizard/UApplication.h"
+#include "wizard/qt/UApplication.h"
 
-#include "wizard/UDialogs.h"
+#include "wizard/qt/UDialogs.h"
 
 TApplication::TApplication(int& AArgc, char** AArgv) : QApplication(AArgc, AArgv) {}
 
