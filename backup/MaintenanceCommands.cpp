@@ -4,6 +4,7 @@
 #include <string>
 
 #include "backup/UBackupHelper.h"
+#include "platform/CommandLineSplit.h"
 #include "platform/Executables.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -17,7 +18,8 @@ std::string QuotedToolPath(const std::string& AFirebirdPath, const char* ABaseNa
   return "\"" + AFirebirdPath + "Bin" + PathDelim() + ExecutableFileName(ABaseName) + "\"";
 }
 
-// A quotation mark cannot be quoted on a command line: it would hand the tool arguments nobody wrote.
+// No file name holds a quotation mark: an entry with one is a mistake or smuggles switches in, and goes
+// to no tool.
 bool IsUsableDatabaseEntry(const std::string& AEntry) { return AEntry.find('"') == std::string::npos; }
 
 // The folder part ends at the last backslash or colon, and at the platform's own separator.
@@ -51,7 +53,7 @@ void TBackupHelper::ShutDownDatabase(int AIndex) {
     return;
   }
   const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
-  if (!RunTool(tool, "-shut -force 0 \"" + entry + "\"" + AccountText).Started && FErrorMessages)
+  if (!RunTool(tool, "-shut -force 0 " + QuoteArgument(entry) + AccountText).Started && FErrorMessages)
     FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
 }
 
@@ -60,9 +62,9 @@ void TBackupHelper::ValidateAndMendDatabase(int AIndex) {
   if (FStatus) FStatus->Add("Reorganisiere Datenbank: " + entry);
   if (!IsUsableDatabaseEntry(entry)) return;
   // Validation findings are what the mend is for: neither run's exit code is a failure of the backup.
-  for (const char* switches : {"-v -full \"", "-mend -full \""}) {
+  for (const char* switches : {"-v -full ", "-mend -full "}) {
     const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
-    if (!RunTool(tool, switches + entry + "\"" + AccountText).Started && FErrorMessages)
+    if (!RunTool(tool, switches + QuoteArgument(entry) + AccountText).Started && FErrorMessages)
       FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
   }
 }
@@ -82,8 +84,8 @@ void TBackupHelper::BackupDatabase(int AIndex) {
   FBackupFilesOfRun.insert(RunKey(backupFile));
 
   const std::string tool = QuotedToolPath(GetFirebirdPath(), "gbak");
-  const TToolRunResult result =
-      RunTool(tool, "-B -V -IG -Garbage -limbo \"" + entry + "\" \"" + backupFile + "\"" + AccountText);
+  const TToolRunResult result = RunTool(tool, "-B -V -IG -Garbage -limbo " + QuoteArgument(entry) + " " +
+                                                  QuoteArgument(backupFile) + AccountText);
   if (!FErrorMessages) return;
   if (!result.Started) {
     FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
@@ -101,7 +103,7 @@ void TBackupHelper::BringDatabaseOnline(int AIndex) {
   if (FStatus) FStatus->Add("Öffne Datenbank: " + entry);
   if (!IsUsableDatabaseEntry(entry)) return;
   const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
-  const TToolRunResult result = RunTool(tool, "-online \"" + entry + "\"" + AccountText);
+  const TToolRunResult result = RunTool(tool, "-online " + QuoteArgument(entry) + AccountText);
   if (!FErrorMessages) return;
   if (!result.Started)
     FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);

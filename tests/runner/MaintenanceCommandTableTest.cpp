@@ -22,8 +22,12 @@ const std::string Exe = D == "\\" ? ".exe" : "";
 const std::string Gfix = "\"" + FirebirdFolder + "Bin" + D + "gfix" + Exe + "\"";
 const std::string Gbak = "\"" + FirebirdFolder + "Bin" + D + "gbak" + Exe + "\"";
 
-std::vector<std::string> ExpectedMemo(const std::string& AEntry, const std::string& ABackupFile) {
-  const std::string q = "\"" + AEntry + "\"";
+std::string Quoted(const std::string& AText) { return "\"" + AText + "\""; }
+
+// AQuotedEntry: the entry as the command lines show it, when that is more than the entry in quotation marks.
+std::vector<std::string> ExpectedMemo(const std::string& AEntry, const std::string& ABackupFile,
+                                      const std::string& AQuotedEntry = "") {
+  const std::string q = AQuotedEntry.empty() ? Quoted(AEntry) : AQuotedEntry;
   return {"Schließe Datenbank: " + AEntry,
           Gfix + " -shut -force 0 " + q + Account,
           "",
@@ -33,7 +37,7 @@ std::vector<std::string> ExpectedMemo(const std::string& AEntry, const std::stri
           Gfix + " -mend -full " + q + Account,
           "",
           "Erstelle Backup für Datenbank: " + AEntry,
-          Gbak + " -B -V -IG -Garbage -limbo " + q + " \"" + ABackupFile + "\"" + Account,
+          Gbak + " -B -V -IG -Garbage -limbo " + q + " " + Quoted(ABackupFile) + Account,
           "",
           "Öffne Datenbank: " + AEntry,
           Gfix + " -online " + q + Account,
@@ -44,7 +48,8 @@ struct TPathCase {
   const char* Name;
   std::vector<std::string> Entries;
   std::string BackupFolder;
-  std::vector<std::string> BackupFiles;  // one for each entry
+  std::vector<std::string> BackupFiles;         // one for each entry
+  std::vector<std::string> QuotedEntries = {};  // where they differ from the entries in quotation marks
 };
 
 class MaintenanceCommandTable : public ::testing::Test {
@@ -62,6 +67,13 @@ TEST_F(MaintenanceCommandTable, CommandLinesAndBackupFilePaths) {
       {"dot only in the folder", {"C:\\Daten.v4\\kunde"}, "bak", {"bak" + D + "kunde.fbk"}},
       {"blanks around the entry", {"  C:\\Daten\\kunde.fdb "}, "bak", {"bak" + D + "kunde.fbk"}},
       {"host and colon", {"server:C:\\Daten\\kunde.fdb"}, "bak", {"bak" + D + "kunde.fbk"}},
+      // A trailing backslash must not escape the closing quotation mark: it is doubled on the line.
+      {"entry ending with a backslash",
+       {"C:\\Daten\\", "C:\\Daten\\kunde.fdb\\\\"},
+       "bak",
+       {"bak" + D + ".fbk", "bak" + D + "_2.fbk"},
+       {"\"C:\\Daten\\\\\"", "\"C:\\Daten\\kunde.fdb\\\\\\\\\""}},
+      {"UNC path", {"\\\\server\\share\\kunde.fdb"}, "bak", {"bak" + D + "kunde.fbk"}},
       // A forward slash ends the folder part only where it is the separator.
       {"forward slashes", {"C:/Daten/kunde.fdb"}, "bak", {slash ? "bak/kunde.fbk" : "bak\\/Daten/kunde.fbk"}},
       {"host, colon and a forward-slash path",
@@ -89,7 +101,9 @@ TEST_F(MaintenanceCommandTable, CommandLinesAndBackupFilePaths) {
     TBackupHelperTestAccess::RunSteps(engine);
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < c.Entries.size(); ++i)
-      for (const std::string& line : ExpectedMemo(c.Entries[i], c.BackupFiles[i])) expected.push_back(line);
+      for (const std::string& line :
+           ExpectedMemo(c.Entries[i], c.BackupFiles[i], i < c.QuotedEntries.size() ? c.QuotedEntries[i] : ""))
+        expected.push_back(line);
     EXPECT_THAT(FMemo.Lines, ElementsAreArray(expected));
   }
 }

@@ -171,6 +171,25 @@ TEST_F(MaintenanceWithFirebird, PathWithBlanksAndSameFileNameInTwoFolders) {
   EXPECT_EQ(Rows((FRoot / "r2.fdb").string()), "7:28");
 }
 
+// A name may end in backslashes here: gfix and gbak must get the path as it is, and their switches after it.
+TEST_F(MaintenanceWithFirebird, PathsEndingInBackslashesReachTheToolsExactly) {
+  const std::string one = CreateDatabase("data/kunde.fdb\\", 4);
+  const std::string two = CreateDatabase("data/zwei\\\\", 5);
+  *FEngine->FDatenbank = {one, two};
+  TBackupHelperTestAccess::RunSteps(*FEngine);
+  EXPECT_TRUE(FEngine->FErrorMessages->empty()) << ::testing::PrintToString(*FEngine->FErrorMessages);
+  EXPECT_NE(
+      std::find(FMemo.Lines.begin(), FMemo.Lines.end(), Gfix() + " -online \"" + two + "\\\\\"" + Account),
+      FMemo.Lines.end());
+
+  // The file name after the last backslash is empty: the backups are ".fbk" and "_2.fbk".
+  Restore((FRoot / "backup" / ".fbk").string(), (FRoot / "r1.fdb").string());
+  Restore((FRoot / "backup" / "_2.fbk").string(), (FRoot / "r2.fdb").string());
+  EXPECT_EQ(Rows((FRoot / "r1.fdb").string()), "4:10");
+  EXPECT_EQ(Rows((FRoot / "r2.fdb").string()), "5:15");
+  EXPECT_EQ(Rows(one), "4:10");
+}
+
 TEST_F(MaintenanceWithFirebird, MissingDatabaseGivesErrorLinesAndOnlineStillRuns) {
   const std::string db = (FRoot / "data" / "fehlt.fdb").string();
   const std::string backup = (FRoot / "backup" / "fehlt.fbk").string();
