@@ -1,11 +1,14 @@
 // The four steps of one database: shut it down, validate and mend it, back it up, bring it online.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "backup/UBackupHelper.h"
 #include "platform/CommandLineSplit.h"
 #include "platform/Executables.h"
+#include "platform/FileNameCompare.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
@@ -22,10 +25,10 @@ std::string QuotedToolPath(const std::string& AFirebirdPath, const char* ABaseNa
 // to no tool.
 bool IsUsableDatabaseEntry(const std::string& AEntry) { return AEntry.find('"') == std::string::npos; }
 
-// The folder part ends at the last backslash or colon, and at the platform's own separator.
+// The folder part ends at the last backslash, slash or colon: Firebird takes "C:/Daten/kunde.fdb" on
+// Windows too, and a backup named "C:/Daten/kunde.fbk" inside the backup folder cannot be written.
 std::string DatabaseFileName(const std::string& AEntry) {
-  const std::string separators = std::string("\\:") + PathDelim();
-  const std::size_t last = AEntry.find_last_of(separators);
+  const std::size_t last = AEntry.find_last_of("\\/:");
   return last == std::string::npos ? AEntry : AEntry.substr(last + 1);
 }
 
@@ -34,12 +37,10 @@ std::string WithoutExtension(const std::string& AFileName) {
   return dot == std::string::npos ? AFileName : AFileName.substr(0, dot);
 }
 
-// Backup files that differ only in case are one file on Windows.
-std::string RunKey(const std::string& APath) {
-  std::string key = APath;
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
+// Backup files whose names differ only in case ("Müller", "MÜLLER") are one file on Windows.
+bool IsTaken(const std::vector<std::string>& AFiles, const std::string& APath) {
+  return std::any_of(AFiles.begin(), AFiles.end(),
+                     [&APath](const std::string& AFile) { return SameFileName(AFile, APath); });
 }
 
 }  // namespace
@@ -79,9 +80,9 @@ void TBackupHelper::BackupDatabase(int AIndex) {
   const std::string stem = folder + WithoutExtension(DatabaseFileName(entry));
   // Two databases of one run with the same file name must not share a backup file.
   std::string backupFile = stem + ".fbk";
-  for (int n = 2; FBackupFilesOfRun.count(RunKey(backupFile)) > 0; ++n)
+  for (int n = 2; IsTaken(FBackupFilesOfRun, backupFile); ++n)
     backupFile = stem + "_" + std::to_string(n) + ".fbk";
-  FBackupFilesOfRun.insert(RunKey(backupFile));
+  FBackupFilesOfRun.push_back(backupFile);
 
   const std::string tool = QuotedToolPath(GetFirebirdPath(), "gbak");
   const TToolRunResult result = RunTool(tool, "-B -V -IG -Garbage -limbo " + QuoteArgument(entry) + " " +

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "backup/EngineHost.h"
 #include "foundation/StringList.h"
@@ -14,7 +14,7 @@ class IDatabaseConnection;
 
 // What one tool run did; the memo entries are the same whatever it says.
 struct TToolRunResult {
-  bool Started = false;      // the child process could be created
+  bool Started = false;        // the child process could be created
   std::uint32_t ExitCode = 0;  // valid only when Started
 };
 
@@ -84,5 +84,5 @@ class TBackupHelper {
 
   TBackupHost FHost;
   // Backup file paths already written in the current run, so that no backup overwrites another.
-  std::set<std::string> FBackupFilesOfRun;
+  std::vector<std::string> FBackupFilesOfRun;
 };

@@ -9,6 +9,7 @@
 
 #include "EngineAccess.h"
 #include "RunnerTestSupport.h"
+#include "platform/FileNameCompare.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -58,7 +59,7 @@ class MaintenanceCommandTable : public ::testing::Test {
 };
 
 TEST_F(MaintenanceCommandTable, CommandLinesAndBackupFilePaths) {
-  const bool slash = D == "/";
+  const auto B = [](const std::string& AName) { return "bak" + D + AName; };
   const std::vector<TPathCase> cases = {
       {"plain entry", {"C:\\Daten\\kunde.fdb"}, "C:\\Backup", {"C:\\Backup" + D + "kunde.fbk"}},
       {"folder ending with the separator", {"C:\\Daten\\kunde.fdb"}, "bak" + D, {"bak" + D + "kunde.fbk"}},
@@ -74,21 +75,39 @@ TEST_F(MaintenanceCommandTable, CommandLinesAndBackupFilePaths) {
        {"bak" + D + ".fbk", "bak" + D + "_2.fbk"},
        {"\"C:\\Daten\\\\\"", "\"C:\\Daten\\kunde.fdb\\\\\\\\\""}},
       {"UNC path", {"\\\\server\\share\\kunde.fdb"}, "bak", {"bak" + D + "kunde.fbk"}},
-      // A forward slash ends the folder part only where it is the separator.
-      {"forward slashes", {"C:/Daten/kunde.fdb"}, "bak", {slash ? "bak/kunde.fbk" : "bak\\/Daten/kunde.fbk"}},
-      {"host, colon and a forward-slash path",
-       {"server:/data/kunde.fdb"},
-       "bak",
-       {slash ? "bak/kunde.fbk" : "bak\\/data/kunde.fbk"}},
+      // Firebird takes forward slashes on Windows too: they end the folder part on both targets.
+      {"forward slashes", {"C:/Daten/kunde.fdb"}, "bak", {B("kunde.fbk")}},
+      {"host, colon and a forward-slash path", {"server:/data/kunde.fdb"}, "bak", {B("kunde.fbk")}},
+      {"slashes and backslashes mixed", {"C:\\Daten/Mandant\\kunde.fdb"}, "bak", {B("kunde.fbk")}},
       {"relative backup folder", {"kunde.fdb"}, "V5_Backup", {"V5_Backup" + D + "kunde.fbk"}},
+      // Backup files of one run never share a name that Windows takes for one file.
       {"same file name in three folders",
-       {"C:\\A\\kunde.fdb", "C:\\B\\kunde.gdb", "C:\\C\\Kunde.fdb"},
+       {"C:\\A\\kunde.fdb", "C:/B/kunde.gdb", "C:\\C\\Kunde.fdb"},
        "bak",
-       {"bak" + D + "kunde.fbk", "bak" + D + "kunde_2.fbk", "bak" + D + "Kunde_3.fbk"}},
+       {B("kunde.fbk"), B("kunde_2.fbk"), B("Kunde_3.fbk")}},
       {"a numbered name already taken",
-       {"C:\\A\\kunde.fdb", "C:\\B\\kunde_2.fdb", "C:\\C\\kunde.fdb"},
+       {"C:\\A\\kunde.fdb", "C:\\B\\KUNDE_2.fdb", "C:\\C\\kunde.fdb"},
        "bak",
-       {"bak" + D + "kunde.fbk", "bak" + D + "kunde_2.fbk", "bak" + D + "kunde_3.fbk"}},
+       {B("kunde.fbk"), B("KUNDE_2.fbk"), B("kunde_3.fbk")}},
+      {"umlauts in two cases",
+       {"C:\\A\\Müller.fdb", "C:\\B\\MÜLLER.fdb", "C:\\C\\mÜller.fdb"},
+       "bak",
+       {B("Müller.fbk"), B("MÜLLER_2.fbk"), B("mÜller_3.fbk")}},
+      {"accents", {"C:\\A\\Café.fdb", "C:\\B\\CAFÉ.fdb"}, "bak", {B("Café.fbk"), B("CAFÉ_2.fbk")}},
+      {"umlauts that differ are different names",
+       {"C:\\A\\Müller.fdb", "C:\\B\\Möller.fdb", "C:\\C\\Muller.fdb"},
+       "bak",
+       {B("Müller.fbk"), B("Möller.fbk"), B("Muller.fbk")}},
+      // ß has no single upper-case letter: "SS" is another name, "ß" in an upper-case name the same.
+      {"sharp s",
+       {"C:\\A\\Straße.fdb", "C:\\B\\STRASSE.fdb", "C:\\C\\STRAßE.fdb"},
+       "bak",
+       {B("Straße.fbk"), B("STRASSE.fbk"), B("STRAßE_2.fbk")}},
+      {"Greek", {"C:\\A\\Αρχείο.fdb", "C:\\B\\ΑΡΧΕΊΟ.fdb"}, "bak", {B("Αρχείο.fbk"), B("ΑΡΧΕΊΟ_2.fbk")}},
+      {"Cyrillic",
+       {"C:\\A\\Данные.fdb", "C:\\B\\ДАННЫЕ.fdb", "C:\\C\\ёлка.fdb", "C:\\D\\ЁЛКА.fdb"},
+       "bak",
+       {B("Данные.fbk"), B("ДАННЫЕ_2.fbk"), B("ёлка.fbk"), B("ЁЛКА_2.fbk")}},
   };
   for (const TPathCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -105,6 +124,36 @@ TEST_F(MaintenanceCommandTable, CommandLinesAndBackupFilePaths) {
            ExpectedMemo(c.Entries[i], c.BackupFiles[i], i < c.QuotedEntries.size() ? c.QuotedEntries[i] : ""))
         expected.push_back(line);
     EXPECT_THAT(FMemo.Lines, ElementsAreArray(expected));
+  }
+}
+
+// The comparison behind the numbering: simple upper-case forms of the whole Unicode range, no locale's
+// own rules.
+TEST(SameFileName, ComparesAsWindowsFileNames) {
+  struct TCase {
+    std::string First, Second;
+    bool Same;
+  };
+  const std::vector<TCase> cases = {
+      {"kunde.fbk", "KUNDE.FBK", true},
+      {"Müller.fbk", "MÜLLER.fbk", true},
+      {"äöü", "ÄÖÜ", true},
+      {"é", "É", true},
+      {"Straße", "STRAßE", true},
+      {"Straße", "STRASSE", false},
+      {"αρχείο", "ΑΡΧΕΊΟ", true},
+      {"данные", "ДАННЫЕ", true},
+      {"ёлка", "ЁЛКА", true},
+      {"i", "İ", false},  // no Turkish rule
+      {"Müller", "Muller", false},
+      {"kunde", "kunde ", false},
+      {"", "", true},
+      {"a", "b", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.First + " / " + c.Second);
+    EXPECT_EQ(SameFileName(c.First, c.Second), c.Same);
+    EXPECT_EQ(SameFileName(c.Second, c.First), c.Same);
   }
 }
 
