@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,14 +49,27 @@ bool IsTaken(const std::vector<std::string>& AFiles, const std::string& APath) {
 void TBackupHelper::ShutDownDatabase(int AIndex) {
   const std::string entry = FDatenbank->at(static_cast<std::size_t>(AIndex));
   if (FStatus) FStatus->Add("Schließe Datenbank: " + entry);
+  FNeverShutDown.erase(AIndex);
   // The first step of every database decides for all four; the error list gets one line for it.
   if (!IsUsableDatabaseEntry(entry)) {
     if (FErrorMessages) FErrorMessages->push_back("Ungültiger Datenbankpfad: " + entry);
     return;
   }
   const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
-  if (!RunTool(tool, "-shut -force 0 " + QuoteArgument(entry) + AccountText).Started && FErrorMessages)
-    FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+  const TToolRunResult result = RunTool(tool, "-shut -force 0 " + QuoteArgument(entry) + AccountText);
+  if (!result.Started) {
+    if (FErrorMessages) FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+    return;
+  }
+  if (result.ExitCode == 0) return;
+  // gfix also fails on a database that is shut down already (left so by a run that was cut off): that
+  // one is ready for the steps. Only the server's word on its state tells the two apart.
+  const std::optional<int> mode = ReadShutdownMode(AIndex);
+  if (mode && *mode > 0) return;
+  if (mode) FNeverShutDown.insert(AIndex);
+  if (FErrorMessages)
+    FErrorMessages->push_back("Datenbank konnte nicht heruntergefahren werden: " + entry + " (Exit-Code " +
+                              std::to_string(result.ExitCode) + ")");
 }
 
 void TBackupHelper::ValidateAndMendDatabase(int AIndex) {
@@ -108,7 +122,7 @@ void TBackupHelper::BringDatabaseOnline(int AIndex) {
   if (!FErrorMessages) return;
   if (!result.Started)
     FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
-  else if (result.ExitCode != 0)
+  else if (result.ExitCode != 0 && FNeverShutDown.count(AIndex) == 0)
     FErrorMessages->push_back("Datenbank konnte nicht wieder geöffnet werden: " + entry + " (Exit-Code " +
                               std::to_string(result.ExitCode) + ")");
 }

@@ -195,8 +195,11 @@ TEST_F(MaintenanceWithFirebird, MissingDatabaseGivesErrorLinesAndOnlineStillRuns
   const std::string backup = (FRoot / "backup" / "fehlt.fbk").string();
   *FEngine->FDatenbank = {db};
   TBackupHelperTestAccess::RunSteps(*FEngine);
+  // No server here to tell the database's state: it does not count as shut down, and the failed
+  // reopening is reported as well.
   EXPECT_THAT(*FEngine->FErrorMessages,
-              ElementsAre("Backup fehlgeschlagen für Datenbank: " + db + " (Exit-Code 1)",
+              ElementsAre("Datenbank konnte nicht heruntergefahren werden: " + db + " (Exit-Code 1)",
+                          "Backup fehlgeschlagen für Datenbank: " + db + " (Exit-Code 1)",
                           "Backupdatei fehlt oder ist leer: " + backup,
                           "Datenbank konnte nicht wieder geöffnet werden: " + db + " (Exit-Code 1)"));
   const auto online = std::find(FMemo.Lines.begin(), FMemo.Lines.end(), "Öffne Datenbank: " + db);
