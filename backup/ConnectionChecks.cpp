@@ -1,6 +1,8 @@
 // Open-connection checks: before the databases are shut down, no other program may be attached to
-// them. Every check opens its own connection and gives it up before it returns.
+// them. Every check opens its own connection and gives it up before it returns. The shut-down step
+// reads a database's state through the same kind of connection.
 
+#include <charconv>
 #include <exception>
 
 #include "backup/DatabaseClient.h"
@@ -16,6 +18,7 @@ const char* const kCountSql =
     "SELECT * from MON$ATTACHMENTS WHERE mon$USER = 'SYSDBA' AND MON$REMOTE_PROCESS NOT LIKE '%V4Brantmoor%'";
 const char* const kDeleteSql =
     "DELETE FROM MON$ATTACHMENTS WHERE MON$REMOTE_PROCESS NOT LIKE '%V4Brantmoor%'";
+const char* const kShutdownModeSql = "SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE";
 const char* const kListSql =
     "SELECT DISTINCT MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS from MON$ATTACHMENTS "
     "WHERE MON$REMOTE_PROCESS NOT LIKE '%V4Brantmoor%'";
@@ -98,4 +101,22 @@ std::string TBackupHelper::ListForeignAttachments(int AIndex) {
   }
   connection->Close();
   return text;
+}
+
+std::optional<int> TBackupHelper::ReadShutdownMode(int AIndex) {
+  try {
+    auto connection = OpenConnection(FAlias->at(static_cast<size_t>(AIndex)));
+    auto query = connection->Open(kShutdownModeSql);
+    if (!query->Next()) return std::nullopt;
+    const TFieldValue value = query->FieldByName("MON$SHUTDOWN_MODE");
+    int mode = -1;
+    if (!value || std::from_chars(value->data(), value->data() + value->size(), mode).ec != std::errc() ||
+        mode < 0 || mode > 3)
+      return std::nullopt;
+    connection->Close();
+    return mode;
+  } catch (const std::exception&) {
+    // A state that cannot be read proves nothing; the caller treats the database as not shut down.
+    return std::nullopt;
+  }
 }

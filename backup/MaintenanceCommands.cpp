@@ -1,10 +1,15 @@
 // The four steps of one database: shut it down, validate and mend it, back it up, bring it online.
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "backup/UBackupHelper.h"
+#include "platform/CommandLineSplit.h"
 #include "platform/Executables.h"
+#include "platform/FileNameCompare.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
@@ -17,13 +22,14 @@ std::string QuotedToolPath(const std::string& AFirebirdPath, const char* ABaseNa
   return "\"" + AFirebirdPath + "Bin" + PathDelim() + ExecutableFileName(ABaseName) + "\"";
 }
 
-// A quotation mark cannot be quoted on a command line: it would hand the tool arguments nobody wrote.
+// No file name holds a quotation mark: an entry with one is a mistake or smuggles switches in, and goes
+// to no tool.
 bool IsUsableDatabaseEntry(const std::string& AEntry) { return AEntry.find('"') == std::string::npos; }
 
-// The folder part ends at the last backslash or colon, and at the platform's own separator.
+// The folder part ends at the last backslash, slash or colon: Firebird takes "C:/Daten/kunde.fdb" on
+// Windows too, and a backup named "C:/Daten/kunde.fbk" inside the backup folder cannot be written.
 std::string DatabaseFileName(const std::string& AEntry) {
-  const std::string separators = std::string("\\:") + PathDelim();
-  const std::size_t last = AEntry.find_last_of(separators);
+  const std::size_t last = AEntry.find_last_of("\\/:");
   return last == std::string::npos ? AEntry : AEntry.substr(last + 1);
 }
 
@@ -32,12 +38,10 @@ std::string WithoutExtension(const std::string& AFileName) {
   return dot == std::string::npos ? AFileName : AFileName.substr(0, dot);
 }
 
-// Backup files that differ only in case are one file on Windows.
-std::string RunKey(const std::string& APath) {
-  std::string key = APath;
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
+// Backup files whose names differ only in case ("Müller", "MÜLLER") are one file on Windows.
+bool IsTaken(const std::vector<std::string>& AFiles, const std::string& APath) {
+  return std::any_of(AFiles.begin(), AFiles.end(),
+                     [&APath](const std::string& AFile) { return SameFileName(AFile, APath); });
 }
 
 }  // namespace
@@ -45,14 +49,27 @@ std::string RunKey(const std::string& APath) {
 void TBackupHelper::ShutDownDatabase(int AIndex) {
   const std::string entry = FDatenbank->at(static_cast<std::size_t>(AIndex));
   if (FStatus) FStatus->Add("Schließe Datenbank: " + entry);
+  FNeverShutDown.erase(AIndex);
   // The first step of every database decides for all four; the error list gets one line for it.
   if (!IsUsableDatabaseEntry(entry)) {
     if (FErrorMessages) FErrorMessages->push_back("Ungültiger Datenbankpfad: " + entry);
     return;
   }
   const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
-  if (!RunTool(tool, "-shut -force 0 \"" + entry + "\"" + AccountText).Started && FErrorMessages)
-    FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+  const TToolRunResult result = RunTool(tool, "-shut -force 0 " + QuoteArgument(entry) + AccountText);
+  if (!result.Started) {
+    if (FErrorMessages) FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+    return;
+  }
+  if (result.ExitCode == 0) return;
+  // gfix also fails on a database that is shut down already (left so by a run that was cut off): that
+  // one is ready for the steps. Only the server's word on its state tells the two apart.
+  const std::optional<int> mode = ReadShutdownMode(AIndex);
+  if (mode && *mode > 0) return;
+  if (mode) FNeverShutDown.insert(AIndex);
+  if (FErrorMessages)
+    FErrorMessages->push_back("Datenbank konnte nicht heruntergefahren werden: " + entry + " (Exit-Code " +
+                              std::to_string(result.ExitCode) + ")");
 }
 
 void TBackupHelper::ValidateAndMendDatabase(int AIndex) {
@@ -60,9 +77,9 @@ void TBackupHelper::ValidateAndMendDatabase(int AIndex) {
   if (FStatus) FStatus->Add("Reorganisiere Datenbank: " + entry);
   if (!IsUsableDatabaseEntry(entry)) return;
   // Validation findings are what the mend is for: neither run's exit code is a failure of the backup.
-  for (const char* switches : {"-v -full \"", "-mend -full \""}) {
+  for (const char* switches : {"-v -full ", "-mend -full "}) {
     const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
-    if (!RunTool(tool, switches + entry + "\"" + AccountText).Started && FErrorMessages)
+    if (!RunTool(tool, switches + QuoteArgument(entry) + AccountText).Started && FErrorMessages)
       FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
   }
 }
@@ -77,13 +94,13 @@ void TBackupHelper::BackupDatabase(int AIndex) {
   const std::string stem = folder + WithoutExtension(DatabaseFileName(entry));
   // Two databases of one run with the same file name must not share a backup file.
   std::string backupFile = stem + ".fbk";
-  for (int n = 2; FBackupFilesOfRun.count(RunKey(backupFile)) > 0; ++n)
+  for (int n = 2; IsTaken(FBackupFilesOfRun, backupFile); ++n)
     backupFile = stem + "_" + std::to_string(n) + ".fbk";
-  FBackupFilesOfRun.insert(RunKey(backupFile));
+  FBackupFilesOfRun.push_back(backupFile);
 
   const std::string tool = QuotedToolPath(GetFirebirdPath(), "gbak");
-  const TToolRunResult result =
-      RunTool(tool, "-B -V -IG -Garbage -limbo \"" + entry + "\" \"" + backupFile + "\"" + AccountText);
+  const TToolRunResult result = RunTool(tool, "-B -V -IG -Garbage -limbo " + QuoteArgument(entry) + " " +
+                                                  QuoteArgument(backupFile) + AccountText);
   if (!FErrorMessages) return;
   if (!result.Started) {
     FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
@@ -101,11 +118,11 @@ void TBackupHelper::BringDatabaseOnline(int AIndex) {
   if (FStatus) FStatus->Add("Öffne Datenbank: " + entry);
   if (!IsUsableDatabaseEntry(entry)) return;
   const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
-  const TToolRunResult result = RunTool(tool, "-online \"" + entry + "\"" + AccountText);
+  const TToolRunResult result = RunTool(tool, "-online " + QuoteArgument(entry) + AccountText);
   if (!FErrorMessages) return;
   if (!result.Started)
     FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
-  else if (result.ExitCode != 0)
+  else if (result.ExitCode != 0 && FNeverShutDown.count(AIndex) == 0)
     FErrorMessages->push_back("Datenbank konnte nicht wieder geöffnet werden: " + entry + " (Exit-Code " +
                               std::to_string(result.ExitCode) + ")");
 }

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "backup/EngineHost.h"
 #include "foundation/StringList.h"
@@ -14,7 +16,7 @@ class IDatabaseConnection;
 
 // What one tool run did; the memo entries are the same whatever it says.
 struct TToolRunResult {
-  bool Started = false;      // the child process could be created
+  bool Started = false;        // the child process could be created
   std::uint32_t ExitCode = 0;  // valid only when Started
 };
 
@@ -67,6 +69,9 @@ class TBackupHelper {
   bool HasOpenConnections(int AIndex);
   void DisconnectForeignAttachments(int AIndex);
   std::string ListForeignAttachments(int AIndex);
+  // The shut-down mode the server reports for the alias at AIndex (0 online; 1 multi-user, 2 single-user,
+  // 3 full shut-down); nullopt when it cannot be read.
+  std::optional<int> ReadShutdownMode(int AIndex);
 
   // Tool runner (ToolRunner.cpp) and maintenance steps (MaintenanceCommands.cpp).
   TToolRunResult RunTool(const std::string& AToolPath, const std::string& AArguments);
@@ -84,5 +89,8 @@ class TBackupHelper {
 
   TBackupHost FHost;
   // Backup file paths already written in the current run, so that no backup overwrites another.
-  std::set<std::string> FBackupFilesOfRun;
+  std::vector<std::string> FBackupFilesOfRun;
+  // Databases whose shut-down failed while the server reported them online: their failing
+  // gfix -online says nothing new.
+  std::set<int> FNeverShutDown;
 };

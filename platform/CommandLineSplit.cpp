@@ -65,3 +65,21 @@ std::vector<std::string> SplitCommandLine(const std::string& ACommandLine) {
   }
   return args;
 }
+
+std::string QuoteArgument(const std::string& AArgument) {
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : AArgument) {
+    if (c == '\\') {
+      ++backslashes;
+    } else {
+      // Backslashes before a mark are doubled and the mark gets one more; before anything else they
+      // are literal.
+      if (c == '"') quoted.append(backslashes + 1, '\\');
+      backslashes = 0;
+    }
+    quoted += c;
+  }
+  quoted.append(backslashes, '\\');  // those before the closing mark count twice
+  return quoted + "\"";
+}

@@ -78,6 +78,14 @@ std::u16string Utf8ToUtf16(std::string_view AText) {
   return result;
 }
 
+std::u32string Utf8ToCodePoints(std::string_view AText) {
+  std::u32string result;
+  result.reserve(AText.size());
+  std::size_t pos = 0;
+  while (pos < AText.size()) result += DecodeUtf8(AText, pos);
+  return result;
+}
+
 std::string Utf16ToUtf8(std::u16string_view AText) {
   std::string result;
   result.reserve(AText.size());

@@ -10,3 +10,5 @@ std::u16string Utf8ToUtf16(std::string_view AText);
 std::string Utf16ToUtf8(std::u16string_view AText);
 // The text with every byte that is not part of a valid UTF-8 sequence replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view AText);
+// The code points of a UTF-8 text, invalid bytes as U+FFFD one by one (as in Utf8ToUtf16).
+std::u32string Utf8ToCodePoints(std::string_view AText);

@@ -22,6 +22,8 @@
 #       --foreign ALIAS        an attachment to ALIAS held by a program outside every service
 #                              (repeatable; an alias is "Zeiterfassung", "Mobil", "Archiv", "Mandant04"...)
 #       --firebird-stop-fails  the Firebird server service refuses to stop
+#       --shutdown-fails       the installation's gfix refuses every shut-down (exit 1, the database
+#                              stays online); every other call reaches the real gfix
 #       --port N               the server's port (default: a free one)
 #   demo-install.sh hold <folder> <alias>  one more foreign attachment; prints its pid file
 #   demo-install.sh release <pid file>     ends that attachment's program
@@ -119,10 +121,16 @@ init_script() {
 }
 
 tool_wrapper() {
-  local folder=$1 tool=$2
+  local folder=$1 tool=$2 refuse_shutdown=${3:-0}
   {
     echo '#!/bin/sh'
     echo "# Firebird's $tool, as a client of the installation's server also for a bare database file path."
+    if [ "$refuse_shutdown" = 1 ]; then
+      echo '# This installation refuses to shut a database down.'
+      echo 'for arg in "$@"; do'
+      echo '  if [ "$arg" = -shut ]; then echo "gfix: shutdown refused by the demo installation" >&2; exit 1; fi'
+      echo 'done'
+    fi
     printf 'exec %q tool %q %q "$@"\n' "$server" "$folder/firebird" "$tool"
   } >"$folder/$INSTALL_NAME/Firebird/Bin/$tool"
   chmod 755 "$folder/$INSTALL_NAME/Firebird/Bin/$tool"
@@ -152,7 +160,7 @@ EOF
 readonly INSTALL_NAME="FenKestrel Zeiterfassung"
 
 cmd_install() {
-  local databases=3 rows=25 size_mb=0 port="" stop_fails=0 foreign=() folder=""
+  local databases=3 rows=25 size_mb=0 port="" stop_fails=0 shutdown_fails=0 foreign=() folder=""
   while [ $# -gt 0 ]; do
     case "$1" in
       --databases) databases=$2; shift 2 ;;
@@ -160,6 +168,7 @@ cmd_install() {
       --size-mb) size_mb=$2; shift 2 ;;
       --foreign) foreign+=("$2"); shift 2 ;;
       --firebird-stop-fails) stop_fails=1; shift ;;
+      --shutdown-fails) shutdown_fails=1; shift ;;
       --port) port=$2; shift 2 ;;
       -h | --help) usage ;;
       -*) die "unknown option $1" ;;
@@ -182,7 +191,7 @@ cmd_install() {
   : >"$folder/$MARKER"
   printf '%s\n' "$install" >"$folder/installation-path"
   ln -s "$CLIENT_LIBRARY" "$install/libfbclient.so"
-  tool_wrapper "$folder" gfix
+  tool_wrapper "$folder" gfix "$shutdown_fails"
   tool_wrapper "$folder" gbak
 
   # The server and its databases.

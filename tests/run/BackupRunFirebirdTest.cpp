@@ -65,6 +65,18 @@ class BackupRunEndToEnd : public ::testing::Test {
                     Demo.BackupFile(alias));
   }
 
+  // The memo of a run without foreign attachments: every check, the restart, every step of every database.
+  TExpectedMemo WholeRunMemo() const {
+    TExpectedMemo expected;
+    PathLines(expected);
+    ProductStop(expected);
+    for (const auto& alias : Demo.Aliases()) Check(expected, alias);
+    RestartAndSteps(expected);
+    ProductStart(expected);
+    expected.Line("Sicherung beendet.");
+    return expected;
+  }
+
   // Every database is online, its backup restores with gbak -c, and the restored rows are the rows.
   void ExpectBackupsRestore(const std::vector<std::vector<std::string>>& ARowsBefore) {
     const auto aliases = Demo.Aliases();
@@ -111,14 +123,7 @@ TEST_F(BackupRunEndToEnd, NoForeignAttachments) {
   EXPECT_THAT(Engine().GetErrorMessages(), IsEmpty());
   EXPECT_THAT(Dialogs.Asked, IsEmpty());
   EXPECT_THAT(Clock.Pauses, IsEmpty());
-  TExpectedMemo expected;
-  PathLines(expected);
-  ProductStop(expected);
-  for (const auto& alias : Demo.Aliases()) Check(expected, alias);
-  RestartAndSteps(expected);
-  ProductStart(expected);
-  expected.Line("Sicherung beendet.");
-  EXPECT_EQ(expected.Mismatch(Memo.Lines), "");
+  EXPECT_EQ(WholeRunMemo().Mismatch(Memo.Lines), "");
   // gbak -V reports what it writes: its output reached the memo.
   EXPECT_THAT(Memo.Lines, Contains(::testing::HasSubstr("gbak:")));
 
@@ -314,6 +319,96 @@ TEST_F(BackupRunEndToEnd, SecondRunKeepsOnlyItsOwnErrors) {
   EXPECT_TRUE(std::equal(firstMemo.begin(), firstMemo.end(), Memo.Lines.begin()));
   EXPECT_EQ(std::count(Memo.Lines.begin(), Memo.Lines.end(), "Sicherung beendet."), 2);
   EXPECT_EQ(Dialogs.Asked.size(), 1u);
+  ExpectBackupsRestore(rowsBefore);
+}
+
+// A run that was cut off (program killed, power cut) leaves its database in multi-user maintenance. The
+// next run's gfix -shut fails on it ("Target shutdown mode is invalid"); the database is shut down all
+// the same, so the run backs it up, brings it online and succeeds.
+TEST_F(BackupRunEndToEnd, DatabaseLeftShutDownByAnInterruptedRun) {
+  const auto rowsBefore = RowsOfAll();
+  const TProgramResult shut =
+      RunProgram({Demo.FirebirdFolder() + "Bin/gfix", "-shut", "-force", "0", Demo.DatabaseFile("Mobil"),
+                  "-user", "SYSDBA", "-password", "plumbcart"});
+  ASSERT_EQ(shut.ExitCode, 0) << shut.Output;
+  ASSERT_EQ(Demo.ShutdownMode("Mobil"), "1");
+
+  EXPECT_TRUE(Engine().SaveDatabases());
+
+  EXPECT_THAT(Engine().GetErrorMessages(), IsEmpty());
+  EXPECT_EQ(WholeRunMemo().Mismatch(Memo.Lines), "");
+  EXPECT_THAT(Memo.Lines, Contains(::testing::HasSubstr("Target shutdown mode is invalid")));
+  EXPECT_THAT(States(kProductServices), Each(kRunning));
+  ExpectBackupsRestore(rowsBefore);
+}
+
+// The installation's gfix refuses every shut-down and the databases stay online: each gets the line of
+// its failed shut-down, none the line of a failed reopening (gfix -online fails on an online database,
+// which was never closed). Every other step still runs and the backups are whole.
+TEST_F(BackupRunEndToEnd, ShutDownThatFailsIsReported) {
+  const auto rowsBefore = RowsOfAll();
+
+  EXPECT_FALSE(Engine().SaveDatabases());
+
+  std::vector<std::string> errors;
+  for (const auto& alias : Demo.Aliases())
+    errors.push_back("Datenbank konnte nicht heruntergefahren werden: " + Demo.DatabaseFile(alias) +
+                     " (Exit-Code 1)");
+  EXPECT_THAT(Engine().GetErrorMessages(), ::testing::ElementsAreArray(errors));
+  EXPECT_EQ(WholeRunMemo().Mismatch(Memo.Lines), "");
+  EXPECT_THAT(States(kProductServices), Each(kRunning));
+  ExpectBackupsRestore(rowsBefore);
+}
+
+// Passes everything to the real client but refuses the query of a database's shut-down state.
+class TShutdownStateRefused : public IDatabaseClient {
+ public:
+  std::unique_ptr<IDatabaseConnection> Connect(const TConnectionSettings& ASettings) override {
+    return std::make_unique<TConnection>(*this, FReal->Connect(ASettings));
+  }
+  int Refused = 0;
+
+ private:
+  class TConnection : public IDatabaseConnection {
+   public:
+    TConnection(TShutdownStateRefused& AOwner, std::unique_ptr<IDatabaseConnection> AReal)
+        : FOwner(AOwner), FReal(std::move(AReal)) {}
+    void ExecSQL(const std::string& ASql) override { FReal->ExecSQL(ASql); }
+    std::unique_ptr<IDatabaseQuery> Open(const std::string& ASql) override {
+      if (ASql == "SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE") {
+        ++FOwner.Refused;
+        throw EDatabaseError("Abfrage verweigert");
+      }
+      return FReal->Open(ASql);
+    }
+    void Close() override { FReal->Close(); }
+
+   private:
+    TShutdownStateRefused& FOwner;
+    std::unique_ptr<IDatabaseConnection> FReal;
+  };
+  std::shared_ptr<IDatabaseClient> FReal = CreateFirebirdClient();
+};
+
+// The shut-down fails and the state cannot be read: the database does not count as shut down. As
+// nobody knows whether it is, a failing gfix -online is reported too (here it fails because the
+// database stayed online).
+TEST_F(BackupRunEndToEnd, ShutDownStateThatCannotBeRead) {
+  const auto rowsBefore = RowsOfAll();
+  const auto client = std::make_shared<TShutdownStateRefused>();
+  Host.Databases = client;
+
+  EXPECT_FALSE(Engine().SaveDatabases());
+
+  std::vector<std::string> errors;
+  for (const auto& alias : Demo.Aliases()) {
+    const std::string db = Demo.DatabaseFile(alias);
+    errors.push_back("Datenbank konnte nicht heruntergefahren werden: " + db + " (Exit-Code 1)");
+    errors.push_back("Datenbank konnte nicht wieder geöffnet werden: " + db + " (Exit-Code 1)");
+  }
+  EXPECT_THAT(Engine().GetErrorMessages(), ::testing::ElementsAreArray(errors));
+  EXPECT_EQ(client->Refused, static_cast<int>(Demo.Aliases().size()));
+  EXPECT_EQ(WholeRunMemo().Mismatch(Memo.Lines), "");
   ExpectBackupsRestore(rowsBefore);
 }
 

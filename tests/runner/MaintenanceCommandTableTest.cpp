@@ -9,6 +9,7 @@
 
 #include "EngineAccess.h"
 #include "RunnerTestSupport.h"
+#include "platform/FileNameCompare.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -22,8 +23,12 @@ const std::string Exe = D == "\\" ? ".exe" : "";
 const std::string Gfix = "\"" + FirebirdFolder + "Bin" + D + "gfix" + Exe + "\"";
 const std::string Gbak = "\"" + FirebirdFolder + "Bin" + D + "gbak" + Exe + "\"";
 
-std::vector<std::string> ExpectedMemo(const std::string& AEntry, const std::string& ABackupFile) {
-  const std::string q = "\"" + AEntry + "\"";
+std::string Quoted(const std::string& AText) { return "\"" + AText + "\""; }
+
+// AQuotedEntry: the entry as the command lines show it, when that is more than the entry in quotation marks.
+std::vector<std::string> ExpectedMemo(const std::string& AEntry, const std::string& ABackupFile,
+                                      const std::string& AQuotedEntry = "") {
+  const std::string q = AQuotedEntry.empty() ? Quoted(AEntry) : AQuotedEntry;
   return {"Schließe Datenbank: " + AEntry,
           Gfix + " -shut -force 0 " + q + Account,
           "",
@@ -33,7 +38,7 @@ std::vector<std::string> ExpectedMemo(const std::string& AEntry, const std::stri
           Gfix + " -mend -full " + q + Account,
           "",
           "Erstelle Backup für Datenbank: " + AEntry,
-          Gbak + " -B -V -IG -Garbage -limbo " + q + " \"" + ABackupFile + "\"" + Account,
+          Gbak + " -B -V -IG -Garbage -limbo " + q + " " + Quoted(ABackupFile) + Account,
           "",
           "Öffne Datenbank: " + AEntry,
           Gfix + " -online " + q + Account,
@@ -44,7 +49,8 @@ struct TPathCase {
   const char* Name;
   std::vector<std::string> Entries;
   std::string BackupFolder;
-  std::vector<std::string> BackupFiles;  // one for each entry
+  std::vector<std::string> BackupFiles;         // one for each entry
+  std::vector<std::string> QuotedEntries = {};  // where they differ from the entries in quotation marks
 };
 
 class MaintenanceCommandTable : public ::testing::Test {
@@ -53,7 +59,7 @@ class MaintenanceCommandTable : public ::testing::Test {
 };
 
 TEST_F(MaintenanceCommandTable, CommandLinesAndBackupFilePaths) {
-  const bool slash = D == "/";
+  const auto B = [](const std::string& AName) { return "bak" + D + AName; };
   const std::vector<TPathCase> cases = {
       {"plain entry", {"C:\\Daten\\kunde.fdb"}, "C:\\Backup", {"C:\\Backup" + D + "kunde.fbk"}},
       {"folder ending with the separator", {"C:\\Daten\\kunde.fdb"}, "bak" + D, {"bak" + D + "kunde.fbk"}},
@@ -62,21 +68,46 @@ TEST_F(MaintenanceCommandTable, CommandLinesAndBackupFilePaths) {
       {"dot only in the folder", {"C:\\Daten.v4\\kunde"}, "bak", {"bak" + D + "kunde.fbk"}},
       {"blanks around the entry", {"  C:\\Daten\\kunde.fdb "}, "bak", {"bak" + D + "kunde.fbk"}},
       {"host and colon", {"server:C:\\Daten\\kunde.fdb"}, "bak", {"bak" + D + "kunde.fbk"}},
-      // A forward slash ends the folder part only where it is the separator.
-      {"forward slashes", {"C:/Daten/kunde.fdb"}, "bak", {slash ? "bak/kunde.fbk" : "bak\\/Daten/kunde.fbk"}},
-      {"host, colon and a forward-slash path",
-       {"server:/data/kunde.fdb"},
+      // A trailing backslash must not escape the closing quotation mark: it is doubled on the line.
+      {"entry ending with a backslash",
+       {"C:\\Daten\\", "C:\\Daten\\kunde.fdb\\\\"},
        "bak",
-       {slash ? "bak/kunde.fbk" : "bak\\/data/kunde.fbk"}},
+       {"bak" + D + ".fbk", "bak" + D + "_2.fbk"},
+       {"\"C:\\Daten\\\\\"", "\"C:\\Daten\\kunde.fdb\\\\\\\\\""}},
+      {"UNC path", {"\\\\server\\share\\kunde.fdb"}, "bak", {"bak" + D + "kunde.fbk"}},
+      // Firebird takes forward slashes on Windows too: they end the folder part on both targets.
+      {"forward slashes", {"C:/Daten/kunde.fdb"}, "bak", {B("kunde.fbk")}},
+      {"host, colon and a forward-slash path", {"server:/data/kunde.fdb"}, "bak", {B("kunde.fbk")}},
+      {"slashes and backslashes mixed", {"C:\\Daten/Mandant\\kunde.fdb"}, "bak", {B("kunde.fbk")}},
       {"relative backup folder", {"kunde.fdb"}, "V5_Backup", {"V5_Backup" + D + "kunde.fbk"}},
+      // Backup files of one run never share a name that Windows takes for one file.
       {"same file name in three folders",
-       {"C:\\A\\kunde.fdb", "C:\\B\\kunde.gdb", "C:\\C\\Kunde.fdb"},
+       {"C:\\A\\kunde.fdb", "C:/B/kunde.gdb", "C:\\C\\Kunde.fdb"},
        "bak",
-       {"bak" + D + "kunde.fbk", "bak" + D + "kunde_2.fbk", "bak" + D + "Kunde_3.fbk"}},
+       {B("kunde.fbk"), B("kunde_2.fbk"), B("Kunde_3.fbk")}},
       {"a numbered name already taken",
-       {"C:\\A\\kunde.fdb", "C:\\B\\kunde_2.fdb", "C:\\C\\kunde.fdb"},
+       {"C:\\A\\kunde.fdb", "C:\\B\\KUNDE_2.fdb", "C:\\C\\kunde.fdb"},
        "bak",
-       {"bak" + D + "kunde.fbk", "bak" + D + "kunde_2.fbk", "bak" + D + "kunde_3.fbk"}},
+       {B("kunde.fbk"), B("KUNDE_2.fbk"), B("kunde_3.fbk")}},
+      {"umlauts in two cases",
+       {"C:\\A\\Müller.fdb", "C:\\B\\MÜLLER.fdb", "C:\\C\\mÜller.fdb"},
+       "bak",
+       {B("Müller.fbk"), B("MÜLLER_2.fbk"), B("mÜller_3.fbk")}},
+      {"accents", {"C:\\A\\Café.fdb", "C:\\B\\CAFÉ.fdb"}, "bak", {B("Café.fbk"), B("CAFÉ_2.fbk")}},
+      {"umlauts that differ are different names",
+       {"C:\\A\\Müller.fdb", "C:\\B\\Möller.fdb", "C:\\C\\Muller.fdb"},
+       "bak",
+       {B("Müller.fbk"), B("Möller.fbk"), B("Muller.fbk")}},
+      // ß has no single upper-case letter: "SS" is another name, "ß" in an upper-case name the same.
+      {"sharp s",
+       {"C:\\A\\Straße.fdb", "C:\\B\\STRASSE.fdb", "C:\\C\\STRAßE.fdb"},
+       "bak",
+       {B("Straße.fbk"), B("STRASSE.fbk"), B("STRAßE_2.fbk")}},
+      {"Greek", {"C:\\A\\Αρχείο.fdb", "C:\\B\\ΑΡΧΕΊΟ.fdb"}, "bak", {B("Αρχείο.fbk"), B("ΑΡΧΕΊΟ_2.fbk")}},
+      {"Cyrillic",
+       {"C:\\A\\Данные.fdb", "C:\\B\\ДАННЫЕ.fdb", "C:\\C\\ёлка.fdb", "C:\\D\\ЁЛКА.fdb"},
+       "bak",
+       {B("Данные.fbk"), B("ДАННЫЕ_2.fbk"), B("ёлка.fbk"), B("ЁЛКА_2.fbk")}},
   };
   for (const TPathCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -89,8 +120,40 @@ TEST_F(MaintenanceCommandTable, CommandLinesAndBackupFilePaths) {
     TBackupHelperTestAccess::RunSteps(engine);
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < c.Entries.size(); ++i)
-      for (const std::string& line : ExpectedMemo(c.Entries[i], c.BackupFiles[i])) expected.push_back(line);
+      for (const std::string& line :
+           ExpectedMemo(c.Entries[i], c.BackupFiles[i], i < c.QuotedEntries.size() ? c.QuotedEntries[i] : ""))
+        expected.push_back(line);
     EXPECT_THAT(FMemo.Lines, ElementsAreArray(expected));
+  }
+}
+
+// The comparison behind the numbering: simple upper-case forms of the whole Unicode range, no locale's
+// own rules.
+TEST(SameFileName, ComparesAsWindowsFileNames) {
+  struct TCase {
+    std::string First, Second;
+    bool Same;
+  };
+  const std::vector<TCase> cases = {
+      {"kunde.fbk", "KUNDE.FBK", true},
+      {"Müller.fbk", "MÜLLER.fbk", true},
+      {"äöü", "ÄÖÜ", true},
+      {"é", "É", true},
+      {"Straße", "STRAßE", true},
+      {"Straße", "STRASSE", false},
+      {"αρχείο", "ΑΡΧΕΊΟ", true},
+      {"данные", "ДАННЫЕ", true},
+      {"ёлка", "ЁЛКА", true},
+      {"i", "İ", false},  // no Turkish rule
+      {"Müller", "Muller", false},
+      {"kunde", "kunde ", false},
+      {"", "", true},
+      {"a", "b", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.First + " / " + c.Second);
+    EXPECT_EQ(SameFileName(c.First, c.Second), c.Same);
+    EXPECT_EQ(SameFileName(c.Second, c.First), c.Same);
   }
 }
 

@@ -171,13 +171,35 @@ TEST_F(MaintenanceWithFirebird, PathWithBlanksAndSameFileNameInTwoFolders) {
   EXPECT_EQ(Rows((FRoot / "r2.fdb").string()), "7:28");
 }
 
+// A name may end in backslashes here: gfix and gbak must get the path as it is, and their switches after it.
+TEST_F(MaintenanceWithFirebird, PathsEndingInBackslashesReachTheToolsExactly) {
+  const std::string one = CreateDatabase("data/kunde.fdb\\", 4);
+  const std::string two = CreateDatabase("data/zwei\\\\", 5);
+  *FEngine->FDatenbank = {one, two};
+  TBackupHelperTestAccess::RunSteps(*FEngine);
+  EXPECT_TRUE(FEngine->FErrorMessages->empty()) << ::testing::PrintToString(*FEngine->FErrorMessages);
+  EXPECT_NE(
+      std::find(FMemo.Lines.begin(), FMemo.Lines.end(), Gfix() + " -online \"" + two + "\\\\\"" + Account),
+      FMemo.Lines.end());
+
+  // The file name after the last backslash is empty: the backups are ".fbk" and "_2.fbk".
+  Restore((FRoot / "backup" / ".fbk").string(), (FRoot / "r1.fdb").string());
+  Restore((FRoot / "backup" / "_2.fbk").string(), (FRoot / "r2.fdb").string());
+  EXPECT_EQ(Rows((FRoot / "r1.fdb").string()), "4:10");
+  EXPECT_EQ(Rows((FRoot / "r2.fdb").string()), "5:15");
+  EXPECT_EQ(Rows(one), "4:10");
+}
+
 TEST_F(MaintenanceWithFirebird, MissingDatabaseGivesErrorLinesAndOnlineStillRuns) {
   const std::string db = (FRoot / "data" / "fehlt.fdb").string();
   const std::string backup = (FRoot / "backup" / "fehlt.fbk").string();
   *FEngine->FDatenbank = {db};
   TBackupHelperTestAccess::RunSteps(*FEngine);
+  // No server here to tell the database's state: it does not count as shut down, and the failed
+  // reopening is reported as well.
   EXPECT_THAT(*FEngine->FErrorMessages,
-              ElementsAre("Backup fehlgeschlagen für Datenbank: " + db + " (Exit-Code 1)",
+              ElementsAre("Datenbank konnte nicht heruntergefahren werden: " + db + " (Exit-Code 1)",
+                          "Backup fehlgeschlagen für Datenbank: " + db + " (Exit-Code 1)",
                           "Backupdatei fehlt oder ist leer: " + backup,
                           "Datenbank konnte nicht wieder geöffnet werden: " + db + " (Exit-Code 1)"));
   const auto online = std::find(FMemo.Lines.begin(), FMemo.Lines.end(), "Öffne Datenbank: " + db);
