@@ -6,13 +6,13 @@
 
 namespace {
 
-// Closes the handles of one run in their fixed order (process, thread, read end, write end), also when a
-// failure leaves the run; the child itself is left alone.
+// Closes the handles of one run in their fixed order (process, thread, read end, write end, null device),
+// also when a failure leaves the run; the child itself is left alone.
 class THandleCloser {
  public:
   explicit THandleCloser(IProcessFacade& AProcesses) : FProcesses(AProcesses) {}
   ~THandleCloser() {
-    for (TProcessHandle h : {Process, Thread, ReadEnd, WriteEnd})
+    for (TProcessHandle h : {Process, Thread, ReadEnd, WriteEnd, NullDevice})
       if (h != 0) FProcesses.CloseHandle(h);
   }
   THandleCloser(const THandleCloser&) = delete;
@@ -22,6 +22,7 @@ class THandleCloser {
   TProcessHandle Thread = 0;
   TProcessHandle ReadEnd = 0;
   TProcessHandle WriteEnd = 0;
+  TProcessHandle NullDevice = 0;
 
  private:
   IProcessFacade& FProcesses;
@@ -38,6 +39,13 @@ TToolRunResult RunToolWith(IProcessFacade& AProcesses, IStatusLines* AStatus,
   };
 
   THandleCloser handles(AProcesses);
+  // The child's standard input is at its end from the start. gbak asks for the next volume's name there
+  // when the disk is full: given the pipe, it would take its own output as the answer or wait for ever,
+  // and an orphaned child would keep a reader of its own output and never learn that nobody listens.
+  if (!AProcesses.OpenNullDevice(handles.NullDevice)) {
+    handles.NullDevice = 0;
+    return result;
+  }
   if (!AProcesses.CreatePipe(handles.ReadEnd, handles.WriteEnd)) {
     handles.ReadEnd = handles.WriteEnd = 0;
     return result;
@@ -48,7 +56,7 @@ TToolRunResult RunToolWith(IProcessFacade& AProcesses, IStatusLines* AStatus,
   add("");
 
   TProcessInformation info;
-  if (!AProcesses.CreateChildProcess(commandLine, handles.ReadEnd, handles.WriteEnd, info)) return result;
+  if (!AProcesses.CreateChildProcess(commandLine, handles.NullDevice, handles.WriteEnd, info)) return result;
   handles.Process = info.Process;
   handles.Thread = info.Thread;
   result.Started = true;

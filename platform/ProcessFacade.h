@@ -1,8 +1,8 @@
 #pragma once
-// Child processes whose console output comes back through an anonymous pipe, shaped after CreatePipe,
-// CreateProcessW, WaitForSingleObject, PeekNamedPipe, ReadFile, OemToCharA, GetExitCodeProcess and
-// CloseHandle (two names differ, as windows.h makes macros of CreateProcess and OemToChar).
-// Handles are opaque numbers; 0 is never a valid handle.
+// Child processes whose console output comes back through an anonymous pipe, shaped after CreateFileW
+// (of the null device), CreatePipe, CreateProcessW, WaitForSingleObject, PeekNamedPipe, ReadFile, OemToCharA,
+// GetExitCodeProcess and CloseHandle (two names differ, as windows.h makes macros of CreateProcess and
+// OemToChar). Handles are opaque numbers; 0 is never a valid handle.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +26,12 @@ class IProcessFacade {
  public:
   virtual ~IProcessFacade() = default;
 
-  // An anonymous pipe of the system's default size; both ends stay open until closed.
+  // The null device, open for reading and inheritable: as a child's standard input it is at its end at
+  // once, so a child that asks a question gets no answer instead of waiting for one.
+  virtual bool OpenNullDevice(TProcessHandle& AHandle) = 0;
+
+  // An anonymous pipe of the system's default size; both ends stay open until closed. No child inherits
+  // the read end: a child whose reader has gone learns so at its next write.
   virtual bool CreatePipe(TProcessHandle& AReadEnd, TProcessHandle& AWriteEnd) = 0;
 
   // Starts ACommandLine hidden, without a shell, with AStdInput as its standard input and AStdOutput as

@@ -19,6 +19,7 @@
 #       --databases N          number of databases (default 3)
 #       --rows N               rows of the table ITEMS in each database (default 25)
 #       --size-mb N            grow each database to about N MB (table FILLER)
+#       --tables N             N further empty tables EXTRA1..EXTRAN in each database, for long tool output
 #       --foreign ALIAS        an attachment to ALIAS held by a program outside every service
 #                              (repeatable; an alias is "Zeiterfassung", "Mobil", "Archiv", "Mandant04"...)
 #       --firebird-stop-fails  the Firebird server service refuses to stop
@@ -157,15 +158,25 @@ QUIT;
 EOF
 }
 
+tables_sql() {
+  local count=$1 i
+  for ((i = 1; i <= count; i++)); do
+    echo "CREATE TABLE EXTRA$i (ID INTEGER, NAME VARCHAR(40), AMOUNT NUMERIC(12, 2));"
+  done
+  echo "COMMIT;"
+  echo "QUIT;"
+}
+
 readonly INSTALL_NAME="FenKestrel Zeiterfassung"
 
 cmd_install() {
-  local databases=3 rows=25 size_mb=0 port="" stop_fails=0 shutdown_fails=0 foreign=() folder=""
+  local databases=3 rows=25 size_mb=0 tables=0 port="" stop_fails=0 shutdown_fails=0 foreign=() folder=""
   while [ $# -gt 0 ]; do
     case "$1" in
       --databases) databases=$2; shift 2 ;;
       --rows) rows=$2; shift 2 ;;
       --size-mb) size_mb=$2; shift 2 ;;
+      --tables) tables=$2; shift 2 ;;
       --foreign) foreign+=("$2"); shift 2 ;;
       --firebird-stop-fails) stop_fails=1; shift ;;
       --shutdown-fails) shutdown_fails=1; shift ;;
@@ -182,6 +193,7 @@ cmd_install() {
   [ -n "$folder" ] || usage
   [[ $databases =~ ^[1-9][0-9]*$ ]] || die "--databases needs a number from 1"
   [[ $rows =~ ^[0-9]+$ ]] && [[ $size_mb =~ ^[0-9]+$ ]] || die "--rows and --size-mb need numbers"
+  [[ $tables =~ ^[0-9]+$ ]] || die "--tables needs a number"
   [ -r "$CLIENT_LIBRARY" ] || die "$CLIENT_LIBRARY not found (Debian package libfbclient2)"
 
   cmd_remove "$folder"
@@ -208,6 +220,9 @@ cmd_install() {
     if [ "$size_mb" -gt 0 ]; then
       fill_sql $((size_mb * 235)) | "$server" sql "$folder/firebird" "$alias" >/dev/null ||
         die "filling $alias failed"
+    fi
+    if [ "$tables" -gt 0 ]; then
+      tables_sql "$tables" | "$server" sql "$folder/firebird" "$alias" >/dev/null || die "adding tables to $alias failed"
     fi
     printf '%s=%s\n' "$alias" "$file" >>"$install/Firebird/aliases.conf"
     names+=("$alias")

@@ -37,8 +37,8 @@ struct TReadBuffer {
 };
 
 struct TPosixObject {
-  enum class TKind { Pipe, Process, Thread } Kind = TKind::Pipe;
-  int Fd = -1;  // a pipe end
+  enum class TKind { Pipe, Device, Process, Thread } Kind = TKind::Pipe;
+  int Fd = -1;  // a pipe end or an open device
   // The other end of the same pipe, so that a process given the write end can watch the read end.
   int PartnerFd = -1;
   // The read end's buffer, shared with the write end and with a process whose output goes there.
@@ -100,6 +100,21 @@ class TPosixProcessFacade final : public IProcessFacade {
     for (auto& entry : FObjects) Release(entry.second);
   }
 
+  bool OpenNullDevice(TProcessHandle& AHandle) override {
+    // Close-on-exec like the pipe's ends: a child gets it only as a standard handle.
+    int fd;
+    do {
+      fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    TPosixObject device;
+    device.Kind = TPosixObject::TKind::Device;
+    device.Fd = fd;
+    std::lock_guard<std::mutex> lock(FMutex);
+    AHandle = Add(device);
+    return true;
+  }
+
   bool CreatePipe(TProcessHandle& AReadEnd, TProcessHandle& AWriteEnd) override {
     int fds[2];
     // Close-on-exec: a child gets the ends only as its standard handles, never by accident.
@@ -126,6 +141,7 @@ class TPosixProcessFacade final : public IProcessFacade {
     {
       std::lock_guard<std::mutex> lock(FMutex);
       const TPosixObject* in = Find(AStdInput, TPosixObject::TKind::Pipe);
+      if (!in) in = Find(AStdInput, TPosixObject::TKind::Device);
       const TPosixObject* out = Find(AStdOutput, TPosixObject::TKind::Pipe);
       if (!in || !out) return false;
       inFd = in->Fd;
@@ -356,6 +372,7 @@ class TPosixProcessFacade final : public IProcessFacade {
   static void Release(TPosixObject& AObject) {
     switch (AObject.Kind) {
       case TPosixObject::TKind::Pipe:
+      case TPosixObject::TKind::Device:
         if (AObject.Fd >= 0) ::close(AObject.Fd);
         break;
       case TPosixObject::TKind::Process:

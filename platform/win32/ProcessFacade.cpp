@@ -30,7 +30,8 @@ std::string ToUtf8(const std::wstring& AText) {
   return out;
 }
 
-// Inheritable handles, no security descriptor: for the pipe and for the child's process and thread.
+// Inheritable handles, no security descriptor: for the null device, the pipe and the child's process and
+// thread.
 SECURITY_ATTRIBUTES InheritableAttributes() {
   SECURITY_ATTRIBUTES sa;
   std::memset(&sa, 0, sizeof(sa));
@@ -42,10 +43,26 @@ SECURITY_ATTRIBUTES InheritableAttributes() {
 
 class TWin32ProcessFacade final : public IProcessFacade {
  public:
+  bool OpenNullDevice(TProcessHandle& AHandle) override {
+    SECURITY_ATTRIBUTES sa = InheritableAttributes();
+    HANDLE device = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (device == INVALID_HANDLE_VALUE) return false;
+    AHandle = AsId(device);
+    return true;
+  }
+
   bool CreatePipe(TProcessHandle& AReadEnd, TProcessHandle& AWriteEnd) override {
     SECURITY_ATTRIBUTES sa = InheritableAttributes();
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!::CreatePipe(&readEnd, &writeEnd, &sa, 0)) return false;
+    // Only the write end goes to a child. A child holding a read end of its own would, once we are gone,
+    // wait in its writes for ever instead of learning that nobody reads.
+    if (!::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0)) {
+      ::CloseHandle(readEnd);
+      ::CloseHandle(writeEnd);
+      return false;
+    }
     AReadEnd = AsId(readEnd);
     AWriteEnd = AsId(writeEnd);
     return true;

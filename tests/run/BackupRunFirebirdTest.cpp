@@ -4,14 +4,21 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DemoInstallation.h"
@@ -32,6 +39,63 @@ using ::testing::Not;
 
 constexpr std::int32_t kStopped = 1;
 constexpr std::int32_t kRunning = 4;
+
+// A tmpfs of its own at a folder, unmounted when it goes.
+class TSmallFileSystem {
+ public:
+  TSmallFileSystem(const std::string& AFolder, std::size_t ABytes) : FFolder(AFolder) {
+    fs::create_directories(AFolder);
+    const std::string options = "size=" + std::to_string(ABytes);
+    if (::mount("tmpfs", AFolder.c_str(), "tmpfs", 0, options.c_str()) == 0)
+      FMounted = true;
+    else
+      FError = std::strerror(errno);
+  }
+  ~TSmallFileSystem() {
+    if (FMounted) ::umount2(FFolder.c_str(), 0);
+  }
+  TSmallFileSystem(const TSmallFileSystem&) = delete;
+  TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+
+  bool Mounted() const { return FMounted; }
+  const std::string& Error() const { return FError; }
+
+  // One file takes the room until only AFreeBytes are left; with 0 it writes until nothing is left.
+  void FillLeaving(std::uintmax_t AFreeBytes) const {
+    const std::uintmax_t available = fs::space(FFolder).available;
+    std::ofstream file(FFolder + "/Belegt", std::ios::binary);
+    const std::string block(4096, 'x');
+    std::uintmax_t written = 0;
+    while ((AFreeBytes == 0 || written + block.size() + AFreeBytes <= available) &&
+           file.write(block.data(), block.size()))
+      written += block.size();
+  }
+
+ private:
+  std::string FFolder;
+  bool FMounted = false;
+  std::string FError;
+};
+
+// The process's current folder for a while.
+class TCurrentFolder {
+ public:
+  explicit TCurrentFolder(const fs::path& AFolder) : FBefore(fs::current_path()) {
+    fs::current_path(AFolder);
+  }
+  ~TCurrentFolder() { fs::current_path(FBefore); }
+  TCurrentFolder(const TCurrentFolder&) = delete;
+  TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+ private:
+  fs::path FBefore;
+};
+
+std::vector<std::string> FilesIn(const std::string& AFolder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(AFolder)) names.push_back(entry.path().filename().string());
+  return names;
+}
 
 class BackupRunEndToEnd : public ::testing::Test {
  protected:
@@ -91,6 +155,28 @@ class BackupRunEndToEnd : public ::testing::Test {
       ASSERT_EQ(restore.ExitCode, 0) << restore.Output;
       EXPECT_EQ(Demo.Rows(restored), ARowsBefore[i]);
     }
+  }
+
+  // SaveDatabases on another thread. A run that has not returned after ABound fails the test; the tools
+  // it waits for (children of this process) are then ended until it returns.
+  bool SaveDatabasesWithin(std::chrono::seconds ABound) {
+    std::packaged_task<bool()> task([this] { return Engine().SaveDatabases(); });
+    std::future<bool> verdict = task.get_future();
+    std::thread run(std::move(task));
+    if (verdict.wait_for(ABound) != std::future_status::ready) {
+      ADD_FAILURE() << "the run did not return within " << ABound.count() << " s; its tools are ended";
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+      while (verdict.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        for (const char* tool : {"gbak", "gfix"})
+          for (const pid_t pid : ChildrenNamed(::getpid(), tool)) ::kill(pid, SIGKILL);
+        if (std::chrono::steady_clock::now() > giveUp) {
+          std::fprintf(stderr, "the run does not return even with its tools ended\n");
+          std::_Exit(1);
+        }
+      }
+    }
+    run.join();
+    return verdict.get();
   }
 
   std::vector<std::vector<std::string>> RowsOfAll() const {
@@ -299,6 +385,125 @@ TEST_F(BackupRunEndToEnd, BackupsThatCannotBeWrittenFailTheRun) {
   }
   EXPECT_EQ(Memo.Lines.back(), "Sicherung beendet.");
   EXPECT_THAT(States(kProductServices), Each(kRunning));
+}
+
+// The backup folder fills up while gbak writes: gbak asks for its next volume, gets no answer, and the
+// failed backup fails the run. Nothing waits for ever, nothing lands in the current folder, and every
+// database and service runs again afterwards.
+TEST_F(BackupRunEndToEnd, BackupFolderThatFillsUpFailsTheRun) {
+  struct TCase {
+    const char* Name;
+    std::uintmax_t FreeBytes;  // 0: full
+  };
+  // Each backup needs about 2 MB; the folder has 1 MB.
+  const std::vector<TCase> cases = {{"nearly full", 256 * 1024}, {"full", 0}};
+  const std::string folder = Demo.Folder() + "/Sicherung";
+  const std::string scratch = Demo.Folder() + "/Arbeitsordner";
+  fs::create_directories(scratch);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSmallFileSystem backupFileSystem(folder, 1024 * 1024);
+    if (!backupFileSystem.Mounted())
+      GTEST_SKIP() << "no tmpfs can be mounted here (" << backupFileSystem.Error()
+                   << "); this case needs root with the right to mount";
+    backupFileSystem.FillLeaving(c.FreeBytes);
+    ASSERT_LT(fs::space(folder).available, c.FreeBytes + 8192);
+    Engine().SetBackupPath(folder);
+    Memo.Lines.clear();
+
+    bool verdict = true;
+    {
+      const TCurrentFolder inScratch(scratch);
+      verdict = SaveDatabasesWithin(std::chrono::seconds(240));
+    }
+
+    EXPECT_FALSE(verdict);
+    for (const auto& alias : Demo.Aliases()) {
+      SCOPED_TRACE(alias);
+      EXPECT_THAT(Engine().GetErrorMessages(),
+                  Contains(::testing::StartsWith(
+                      "Backup fehlgeschlagen für Datenbank: " + Demo.DatabaseFile(alias) + " (Exit-Code ")));
+      EXPECT_EQ(Demo.ShutdownMode(alias), "0");
+    }
+    ASSERT_FALSE(Memo.Lines.empty());
+    EXPECT_EQ(Memo.Lines.back(), "Sicherung beendet.");
+    EXPECT_THAT(States(kProductServices), Each(kRunning));
+    EXPECT_THAT(States(kFirebirdServices), Each(kRunning));
+    EXPECT_THAT(FilesIn(scratch), IsEmpty());
+  }
+}
+
+// The program is killed while gbak runs. gbak's output then has no reader: its next write ends it, so it
+// cannot live on holding the database shut down. The run's tool output is longer than a pipe holds (many
+// tables), so a gbak that kept a reader of its own would wait in a write for ever. The next run finds the
+// database left shut down, backs it up and brings it online.
+TEST_F(BackupRunEndToEnd, KilledProgramLeavesNoToolBehind) {
+  const auto rowsBefore = RowsOfAll();
+  const std::string log = Demo.Folder() + "/driver.log";
+  const pid_t driver = SpawnProgram({BRANTMOOR_RUN_DRIVER}, log);
+  ASSERT_GT(driver, 0);
+  pid_t gbak = 0;
+  unsigned long long gbakStart = 0;
+  bool driverReaped = false;
+  // The interrupted run leaves its database shut down by design: online again for the fixture's removal.
+  struct TCleanup {
+    std::function<void()> Action;
+    ~TCleanup() { Action(); }
+  } cleanup{[&] {
+    if (!driverReaped) {
+      ::kill(driver, SIGKILL);
+      ::waitpid(driver, nullptr, 0);
+    }
+    if (gbak != 0 && !HasEnded(gbak, gbakStart)) {
+      ::kill(gbak, SIGKILL);
+      while (!HasEnded(gbak, gbakStart)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (const auto& alias : Demo.Aliases()) {
+      if (Demo.ShutdownMode(alias) == "0") continue;
+      const TProgramResult online = Demo.BringOnline(alias);
+      EXPECT_EQ(online.ExitCode, 0) << online.Output;
+    }
+  }};
+  auto driverLog = [&] {
+    std::ifstream file(log);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (gbak == 0 && std::chrono::steady_clock::now() < giveUp) {
+    const std::vector<pid_t> found = ChildrenNamed(driver, "gbak");
+    if (!found.empty()) {
+      const auto stat = ReadProcessStat(found.front());
+      if (stat) {
+        gbak = found.front();
+        gbakStart = stat->StartTime;
+      }
+      break;
+    }
+    if (::waitpid(driver, nullptr, WNOHANG) == driver) {
+      driverReaped = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_NE(gbak, 0) << "the run did not start gbak:\n" << driverLog();
+
+  ASSERT_EQ(::kill(driver, SIGKILL), 0);
+  ::waitpid(driver, nullptr, 0);
+  driverReaped = true;
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!HasEnded(gbak, gbakStart) && std::chrono::steady_clock::now() < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(HasEnded(gbak, gbakStart))
+      << "gbak (pid " << gbak << ") still runs 30 s after the program was killed";
+
+  // The killed run left its database shut down and the product stopped; the next run mends both.
+  for (const auto& alias : Demo.Aliases()) ASSERT_EQ(Demo.ShutdownMode(alias), "1") << alias;
+  EXPECT_TRUE(Engine().SaveDatabases());
+  EXPECT_THAT(Engine().GetErrorMessages(), IsEmpty());
+  for (const auto& alias : Demo.Aliases()) EXPECT_EQ(Demo.ShutdownMode(alias), "0") << alias;
+  EXPECT_THAT(States(kProductServices), Each(kRunning));
+  ExpectBackupsRestore(rowsBefore);
 }
 
 // A foreign program on "Mobil": the first run is cancelled; the program ends; the second run backs up

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -32,25 +34,35 @@ struct TProgramResult {
   std::string Output;  // standard output and standard error
 };
 
-// Runs a program with an argument vector (no shell), its output captured, killed after ATimeout.
-inline TProgramResult RunProgram(const std::vector<std::string>& AArgs,
-                                 std::chrono::milliseconds ATimeout = std::chrono::seconds(120)) {
-  TProgramResult result;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return result;
+// Starts a program with an argument vector (no shell) and the null device as standard input; AOutput
+// adds the actions that give it its standard output and error. Gives its pid, -1 when it did not start.
+inline pid_t SpawnWith(const std::vector<std::string>& AArgs,
+                       const std::function<void(posix_spawn_file_actions_t&)>& AOutput) {
   std::vector<char*> argv;
   for (const auto& arg : AArgs) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  AOutput(actions);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Runs a program with an argument vector (no shell), its output captured, killed after ATimeout.
+inline TProgramResult RunProgram(const std::vector<std::string>& AArgs,
+                                 std::chrono::milliseconds ATimeout = std::chrono::seconds(120)) {
+  TProgramResult result;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return result;
+  const pid_t pid = SpawnWith(AArgs, [&](posix_spawn_file_actions_t& AActions) {
+    posix_spawn_file_actions_adddup2(&AActions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&AActions, fds[1], 2);
+  });
   close(fds[1]);
-  if (rc != 0) {
+  if (pid < 0) {
     close(fds[0]);
     return result;
   }
@@ -82,6 +94,62 @@ inline TProgramResult RunProgram(const std::vector<std::string>& AArgs,
   if (!reaped) waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
   return result;
+}
+
+// Starts a program whose standard output and error are appended to ALogFile; gives its pid, -1 when it
+// did not start.
+inline pid_t SpawnProgram(const std::vector<std::string>& AArgs, const std::string& ALogFile) {
+  return SpawnWith(AArgs, [&](posix_spawn_file_actions_t& AActions) {
+    posix_spawn_file_actions_addopen(&AActions, 1, ALogFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&AActions, 1, 2);
+  });
+}
+
+// A process as /proc/<pid>/stat shows it.
+struct TProcessStat {
+  pid_t Parent = 0;
+  std::string Name;  // at most 15 characters
+  char State = '?';  // 'Z': ended, not yet reaped
+  unsigned long long StartTime = 0;
+};
+
+inline std::optional<TProcessStat> ReadProcessStat(pid_t APid) {
+  std::ifstream file("/proc/" + std::to_string(APid) + "/stat");
+  std::string text;
+  if (!std::getline(file, text)) return std::nullopt;
+  // "pid (name) state ppid ...": the name may hold blanks and parentheses; the last ')' ends it.
+  const std::size_t open = text.find('('), close = text.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+  TProcessStat stat;
+  stat.Name = text.substr(open + 1, close - open - 1);
+  std::istringstream fields(text.substr(close + 1));
+  std::string field;
+  // Fields from the third on: state, ppid, ..., the start time is the 22nd.
+  for (int n = 3; n <= 22 && fields >> field; ++n) {
+    if (n == 3) stat.State = field.empty() ? '?' : field[0];
+    if (n == 4) stat.Parent = static_cast<pid_t>(std::stol(field));
+    if (n == 22) stat.StartTime = std::stoull(field);
+  }
+  return stat;
+}
+
+// The living children of AParent with the process name AName.
+inline std::vector<pid_t> ChildrenNamed(pid_t AParent, const std::string& AName) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    const auto stat = ReadProcessStat(pid);
+    if (stat && stat->Parent == AParent && stat->Name == AName && stat->State != 'Z') children.push_back(pid);
+  }
+  return children;
+}
+
+// Whether the process that started at AStartTime as APid has ended (a zombie has).
+inline bool HasEnded(pid_t APid, unsigned long long AStartTime) {
+  const auto stat = ReadProcessStat(APid);
+  return !stat || stat->StartTime != AStartTime || stat->State == 'Z';
 }
 
 // The installation named by BRANTMOOR_DEMO_FOLDER, as its env.sh describes it.
@@ -192,6 +260,12 @@ class TDemoInstallation {
     auto connection = Connect(ADatabase);
     auto query = connection->Open("SELECT MON$SHUTDOWN_MODE AS M FROM MON$DATABASE");
     return query->Next() ? query->FieldByName("M").value_or("?") : "?";
+  }
+
+  // gfix -online through the installation's tools.
+  TProgramResult BringOnline(const std::string& AAlias) const {
+    return RunProgram({FirebirdFolder() + "Bin/gfix", "-online", DatabaseFile(AAlias), "-user", "SYSDBA",
+                       "-password", "plumbcart"});
   }
 
   // Restores a backup file with gbak -c into a new database file; gives gbak's output.

@@ -33,6 +33,10 @@ class TScriptedTools : public IProcessFacade {
  public:
   std::function<std::optional<std::uint32_t>(const std::vector<std::string>&)> ExitCode;
 
+  bool OpenNullDevice(TProcessHandle& AHandle) override {
+    AHandle = 3;
+    return true;
+  }
   bool CreatePipe(TProcessHandle& AReadEnd, TProcessHandle& AWriteEnd) override {
     AReadEnd = 1;
     AWriteEnd = 2;

@@ -161,11 +161,28 @@ TEST_F(ToolRunnerTest, ChildGetsTheArgumentsTheMemoShows) {
   }
 }
 
+// gbak asks for the next volume's name on standard input when the disk is full. Its answer must be the end
+// of the input at once: neither its own output nor a wait for ever.
+TEST_F(ToolRunnerTest, ChildsStandardInputIsAtItsEndAtOnce) {
+  const TToolRunResult result = Run("stdin");
+  EXPECT_TRUE(result.Started);
+  EXPECT_EQ(result.ExitCode, 0u);
+  std::string all;
+  for (const std::string& entry : Output()) all += entry;
+  EXPECT_EQ(all, "stdin: 0 bytes, end of file\n");
+}
+
 // Passes every call to the real facade and records the handles and their closing; it fails the pipe on
 // demand, which a real system does not do when asked.
 class TRecordingFacade : public IProcessFacade {
  public:
   explicit TRecordingFacade(std::shared_ptr<IProcessFacade> AReal) : FReal(std::move(AReal)) {}
+  bool OpenNullDevice(TProcessHandle& AHandle) override {
+    if (FailNullDevice) return false;
+    const bool ok = FReal->OpenNullDevice(AHandle);
+    NullDevice = AHandle;
+    return ok;
+  }
   bool CreatePipe(TProcessHandle& AReadEnd, TProcessHandle& AWriteEnd) override {
     if (FailPipe) return false;
     const bool ok = FReal->CreatePipe(AReadEnd, AWriteEnd);
@@ -175,6 +192,7 @@ class TRecordingFacade : public IProcessFacade {
   }
   bool CreateChildProcess(const std::string& ACommandLine, TProcessHandle AStdInput,
                           TProcessHandle AStdOutput, TProcessInformation& AInfo) override {
+    ++ChildrenCreated;
     const bool ok = FReal->CreateChildProcess(ACommandLine, AStdInput, AStdOutput, AInfo);
     Info = AInfo;
     return ok;
@@ -199,9 +217,11 @@ class TRecordingFacade : public IProcessFacade {
     return FReal->CloseHandle(AHandle);
   }
 
+  bool FailNullDevice = false;
   bool FailPipe = false;
   bool FailExitCode = false;
-  TProcessHandle ReadEnd = 0, WriteEnd = 0;
+  TProcessHandle NullDevice = 0, ReadEnd = 0, WriteEnd = 0;
+  int ChildrenCreated = 0;
   TProcessInformation Info;
   std::vector<TProcessHandle> Closed;
 
@@ -215,13 +235,13 @@ TEST_F(ToolRunnerTest, HandlesAreClosedInTheirOrderOnEveryPath) {
     TRecordingFacade recorder(FProcesses);
     RunBounded(recorder, &FMemo, {}, QuotedChildPath(), "silent");
     EXPECT_THAT(recorder.Closed, ElementsAre(recorder.Info.Process, recorder.Info.Thread, recorder.ReadEnd,
-                                             recorder.WriteEnd));
+                                             recorder.WriteEnd, recorder.NullDevice));
   }
   {
     SCOPED_TRACE("child not started");
     TRecordingFacade recorder(FProcesses);
     RunBounded(recorder, &FMemo, {}, "\"no-such-tool-4711\"", "x");
-    EXPECT_THAT(recorder.Closed, ElementsAre(recorder.ReadEnd, recorder.WriteEnd));
+    EXPECT_THAT(recorder.Closed, ElementsAre(recorder.ReadEnd, recorder.WriteEnd, recorder.NullDevice));
   }
   {
     SCOPED_TRACE("a failure leaves the message pump");
@@ -231,7 +251,7 @@ TEST_F(ToolRunnerTest, HandlesAreClosedInTheirOrderOnEveryPath) {
             recorder, &FMemo, [] { throw std::runtime_error("pump"); }, QuotedChildPath(), "ticks 3 50"),
         std::runtime_error);
     EXPECT_THAT(recorder.Closed, ElementsAre(recorder.Info.Process, recorder.Info.Thread, recorder.ReadEnd,
-                                             recorder.WriteEnd));
+                                             recorder.WriteEnd, recorder.NullDevice));
   }
 }
 
@@ -248,6 +268,18 @@ TEST_F(ToolRunnerTest, PipeThatCannotBeCreatedWritesNothing) {
   recorder.FailPipe = true;
   const TToolRunResult result = RunBounded(recorder, &FMemo, {}, QuotedChildPath(), "silent");
   EXPECT_FALSE(result.Started);
+  EXPECT_TRUE(FMemo.Lines.empty());
+  EXPECT_THAT(recorder.Closed, ElementsAre(recorder.NullDevice));
+}
+
+// Without the null device the child would get no usable standard input: no child is started, and the
+// caller learns that none ran.
+TEST_F(ToolRunnerTest, NullDeviceThatCannotBeOpenedStartsNoChild) {
+  TRecordingFacade recorder(FProcesses);
+  recorder.FailNullDevice = true;
+  const TToolRunResult result = RunBounded(recorder, &FMemo, {}, QuotedChildPath(), "silent");
+  EXPECT_FALSE(result.Started);
+  EXPECT_EQ(recorder.ChildrenCreated, 0);
   EXPECT_TRUE(FMemo.Lines.empty());
   EXPECT_TRUE(recorder.Closed.empty());
 }

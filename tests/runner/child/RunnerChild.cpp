@@ -8,7 +8,13 @@
 //   hex XX...               the bytes written as hexadecimal pairs
 //   args                    each argument after "args" between brackets, one per line
 //   flood N                 N bytes in 64 KiB writes, as fast as it can
+//   endless                 writes lines until a write fails, then ends with 0; still writing after 30 s:
+//   ends
+//                           with 1
+//   stdin                   reads standard input to its end, then "stdin: N bytes, end of file" (or
+//                           "read failed", exit 1); still reading after 5 s: "stdin: N bytes, no end", exit 1
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +29,8 @@ namespace {
 void Write(const std::string& AText) { WriteRaw(AText.data(), AText.size()); }
 
 void SleepMs(long AMilliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(AMilliseconds)); }
+
+std::atomic<long> StdinBytes{0};
 
 std::string Pattern(std::size_t ASize) {
   std::string s(ASize, '\0');
@@ -85,6 +93,30 @@ int main(int argc, char** argv) {
       left -= static_cast<long>(n);
     }
     return 0;
+  }
+  if (mode == "endless") {
+    std::thread([] {
+      SleepMs(30000);
+      std::_Exit(1);
+    }).detach();
+    const std::string line = Pattern(79) + "\n";
+    while (WriteRaw(line.data(), line.size())) {
+    }
+    return 0;
+  }
+  if (mode == "stdin") {
+    // A standard input without an end keeps a reader waiting for ever: give up after five seconds.
+    std::thread([] {
+      SleepMs(5000);
+      Write("stdin: " + std::to_string(StdinBytes.load()) + " bytes, no end\n");
+      std::_Exit(1);
+    }).detach();
+    char buffer[4096];
+    long n;
+    while ((n = ReadRaw(buffer, sizeof buffer)) > 0) StdinBytes += n;
+    Write("stdin: " + std::to_string(StdinBytes.load()) +
+          (n == 0 ? " bytes, end of file\n" : " bytes, read failed\n"));
+    return n == 0 ? 0 : 1;
   }
   return 2;
 }
