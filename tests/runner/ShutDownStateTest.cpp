@@ -34,7 +34,7 @@ class TScriptedTools : public IProcessFacade {
   std::function<std::optional<std::uint32_t>(const std::vector<std::string>&)> ExitCode;
 
   bool OpenNullDevice(TProcessHandle& AHandle) override {
-    AHandle = 3;
+    AHandle = 5;
     return true;
   }
   bool CreatePipe(TProcessHandle& AReadEnd, TProcessHandle& AWriteEnd) override {
