@@ -11,7 +11,7 @@ if [ -z "${LANG:-}" ] && [ -z "${LC_ALL:-}" ]; then export LANG=C.UTF-8; fi
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config libgtest-dev
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the wizard on a fresh demo installation (tools/demo-install.sh: private Firebird server, sample
 # databases, hive files, init scripts). With a display the wizard is yours to use. Without one it runs
-# under Xvfb and is walked with keys as a person would: Weiter, every question answered with Ja (or
-# OK), screenshots of both pages, then Fertig. At the end the backup files and the pictures are listed
-# and the demo's Firebird server is stopped.
+# under Xvfb and is walked as a person would: the folder picker opened and cancelled, Weiter, every
+# question answered with Ja (or OK), screenshots of both pages, the picker and each question, then
+# Fertig. At the end the backup files and the pictures are listed and the demo's Firebird server is
+# stopped.
 #
 # Environment: BRANTMOOR_DEMO_DIR (default <repository>/demo), DEMO_TIMEOUT (seconds for the backup
 # run when walked without a display, default 600).
@@ -175,6 +176,16 @@ else
   WIZARD_PID=$!
   WIZARD=$(wait_for_window "Brantmoor V4" 30) || die "the wizard window did not appear (see $DEMO/wizard.log)"
   shot "$SHOTS/seite1-willkommen.png"
+
+  say "Backuppfad wählen: the folder picker opens, and is cancelled"
+  # The button has no access key: a click on it, at the left end of the button row.
+  eval "$(xdotool getwindowgeometry --shell "$WIZARD")"
+  xdotool mousemove --window "$WIZARD" 70 $((HEIGHT - 23)) click 1
+  PICKER=$(wait_for_window "Verzeichnis suchen" 10) || die "the folder picker did not open (see $DEMO/wizard.log)"
+  shot "$SHOTS/ordnerwahl.png"
+  press "$PICKER" Escape
+  for _ in $(seq 50); do [ -z "$(window_of "Verzeichnis suchen")" ] && break; sleep 0.1; done
+  [ -z "$(window_of "Verzeichnis suchen")" ] || die "the folder picker did not close on Escape"
 
   say "Weiter: the backup run starts"
   press "$WIZARD" alt+w

@@ -3,12 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QWizardPage>
 
+#include "wizard/qt/UFileOpenDialog.h"
 #include "wizard/qt/UWrapper.h"
 
 namespace {
@@ -137,9 +137,7 @@ TFrmMain::TFrmMain(QWidget* AParent) : QWizard(AParent) {
   setPage(kPageStatus, dxStatus);
   setStartId(kPageWillkommen);
 
-  flpndlgPath = Named(new QFileDialog(this), "flpndlgPath");
-  flpndlgPath->setFileMode(QFileDialog::Directory);
-  flpndlgPath->setOption(QFileDialog::ShowDirsOnly, true);
+  flpndlgPath = Named(new TFileOpenDialog(this), "flpndlgPath");
 
   connect(this, &QWizard::currentIdChanged, this, [this](int AId) {
     if (AId != -1) FBehaviour.dxWizardPageChanged();
@@ -200,10 +198,8 @@ void TFrmMain::ProcessMessages() { QCoreApplication::processEvents(); }
 void TFrmMain::Close() { close(); }
 
 std::optional<std::string> TFrmMain::PickFolder() {
-  if (flpndlgPath->exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList chosen = flpndlgPath->selectedFiles();
-  if (chosen.isEmpty()) return std::nullopt;
-  return chosen.first().toStdString();
+  if (!flpndlgPath->Execute()) return std::nullopt;
+  return flpndlgPath->FileName().toStdString();
 }
 
 void TFrmMain::ShowFailure(const std::string& AMessage) { ::ShowFailure(QString::fromStdString(AMessage)); }

@@ -11,12 +11,12 @@
 #include "wizard/WizardFace.h"
 #include "wizard/qt/UDialogs.h"
 
-class QFileDialog;
 class QHBoxLayout;
 class QPlainTextEdit;
 class QVBoxLayout;
 class QWizardPage;
 class TcxZibLabel;
+class TFileOpenDialog;
 
 // The status memo as the engine's sink: one entry per call, an empty entry an empty line.
 class TMemoLines : public IStatusLines {
@@ -54,7 +54,7 @@ class TFrmMain : public QWizard, private IWizardFace {
   TcxZibLabel* cxZibSicherungInfo4;
   QHBoxLayout* dxlSicherungInfo1;
   TcxZibLabel* cxZibSicherungInfo1;
-  QFileDialog* flpndlgPath;
+  TFileOpenDialog* flpndlgPath;
 
   // Finish and Cancel (also Escape) come here from QWizard's own buttons.
   void accept() override;

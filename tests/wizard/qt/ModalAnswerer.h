@@ -46,12 +46,25 @@ class TModalAnswerer {
   // The next message box is answered with the button of this caption.
   void Answer(const QString& AButtonCaption) { FAnswers.push_back(AButtonCaption); }
   // The next folder picker confirms this folder (empty: the picker is cancelled).
-  void PickFolder(const QString& AFolder) { FFolders.push_back(AFolder); }
+  void PickFolder(const QString& AFolder) {
+    OnPicker([this, AFolder](QFileDialog& APicker) {
+      if (AFolder.isEmpty()) {
+        APicker.reject();
+        return;
+      }
+      // As a person does it: open the folder and confirm it with an empty name field.
+      APicker.setDirectory(AFolder);
+      static_cast<QDialog&>(APicker).accept();  // virtual: QFileDialog checks and takes the choice
+      PickedFolders << APicker.selectedFiles();
+    });
+  }
+  // The next folder picker is handed to AHandle, which has to close it.
+  void OnPicker(std::function<void(QFileDialog&)> AHandle) { FPickers.push_back(std::move(AHandle)); }
   void Watch(QWizard* AWizard) { FWizard = AWizard; }
 
   const std::vector<TSeenBox>& Boxes() const { return FBoxes; }
   int Unexpected() const { return FUnexpected; }
-  bool AllAnswered() const { return FAnswers.empty() && FFolders.empty(); }
+  bool AllAnswered() const { return FAnswers.empty() && FPickers.empty(); }
   // What the folder picker handed back when it was confirmed.
   QStringList PickedFolders;
 
@@ -90,19 +103,14 @@ class TModalAnswerer {
       return;
     }
     if (auto* picker = qobject_cast<QFileDialog*>(modal)) {
-      if (FFolders.empty() || FFolders.front().isEmpty()) {
-        if (FFolders.empty())
-          ++FUnexpected;
-        else
-          FFolders.pop_front();
+      if (FPickers.empty()) {
+        ++FUnexpected;
         picker->reject();
         return;
       }
-      // As a person does it: open the folder and confirm it with an empty name field.
-      picker->setDirectory(FFolders.front());
-      FFolders.pop_front();
-      static_cast<QDialog*>(picker)->accept();  // virtual: QFileDialog checks and takes the choice
-      PickedFolders << picker->selectedFiles();
+      const std::function<void(QFileDialog&)> handle = std::move(FPickers.front());
+      FPickers.pop_front();
+      handle(*picker);
       return;
     }
     ++FUnexpected;  // some other modal window: close it
@@ -111,7 +119,7 @@ class TModalAnswerer {
 
   QTimer FTimer;
   std::deque<QString> FAnswers;
-  std::deque<QString> FFolders;
+  std::deque<std::function<void(QFileDialog&)>> FPickers;
   std::vector<TSeenBox> FBoxes;
   int FUnexpected = 0;
   QWizard* FWizard = nullptr;

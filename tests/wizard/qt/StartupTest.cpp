@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 
@@ -94,6 +95,26 @@ TEST(ProgramStartup, DefaultBrandBeforeTheFormAndItsKeyReadWhenShown) {
     AForm.button(QWizard::FinishButton)->click();
   };
   EXPECT_EQ(RunProgram(), 0);
+}
+
+// The program's application object brings Qt's German catalogue: Qt's own dialogs speak German.
+TEST(ProgramStartup, QtsOwnDialogsSpeakGerman) {
+  TInstallation installation;
+  QString title;
+  QStringList buttons;
+  GInsideLoop = [&](TFrmMain& AForm, TModalAnswerer& AAnswers) {
+    AAnswers.OnPicker([&](QFileDialog& APicker) {
+      title = APicker.windowTitle();
+      for (const QPushButton* button : APicker.findChildren<QPushButton*>()) buttons << button->text();
+      APicker.reject();
+    });
+    AForm.button(QWizard::CustomButton1)->click();
+    AForm.button(QWizard::FinishButton)->click();
+  };
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(title, QStringLiteral("Verzeichnis suchen"));
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"&Auswählen", "Abbrechen"}));
 }
 
 TEST(ProgramStartup, EachWayOfClosingEndsWithExitCodeZero) {
