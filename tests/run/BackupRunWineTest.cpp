@@ -103,6 +103,17 @@ class BackupRunOnWindows : public ::testing::Test {
         .Line("Sicherungspfad für Datenbanken: " + Installation->Data + "V5_Backup")
         .Line("");
   }
+  // The start of a run whose first alias had attachments that went after Yes, Yes, Yes.
+  void ChecksWithOneForcedClose(TExpectedMemo& AMemo) const {
+    PathLines(AMemo);
+    ProductStop(AMemo);
+    Check(AMemo, "Zeiterfassung");
+    Check(AMemo, "Zeiterfassung");
+    AMemo.Line("Offene Verbindungen werden getrennt für Datenbank: Zeiterfassung");
+    Check(AMemo, "Zeiterfassung");
+    Check(AMemo, "Mobil");
+    Check(AMemo, "Archiv");
+  }
   // Everything after the connection checks of a run that goes through.
   void FromFirebirdRestartToTheEnd(TExpectedMemo& AMemo) const {
     FirebirdRestart(AMemo);
@@ -229,14 +240,7 @@ TEST_F(BackupRunOnWindows, ForeignAttachmentsAreForcedClosed) {
                           monitoringsql::kDelete, monitoringsql::kList, monitoringsql::kCount));
 
   TExpectedMemo expected;
-  PathLines(expected);
-  ProductStop(expected);
-  Check(expected, "Zeiterfassung");
-  Check(expected, "Zeiterfassung");
-  expected.Line("Offene Verbindungen werden getrennt für Datenbank: Zeiterfassung");
-  Check(expected, "Zeiterfassung");
-  Check(expected, "Mobil");
-  Check(expected, "Archiv");
+  ChecksWithOneForcedClose(expected);
   FromFirebirdRestartToTheEnd(expected);
   EXPECT_EQ(expected.Mismatch(Memo.Lines), "");
   EXPECT_THAT(States(kProductServices), Each(kRunning));
@@ -262,14 +266,7 @@ TEST_F(BackupRunOnWindows, QuestionsAndACancel) {
   EXPECT_THAT(ForeignLeft("Mobil"), ::testing::SizeIs(1));
 
   TExpectedMemo expected;
-  PathLines(expected);
-  ProductStop(expected);
-  Check(expected, "Zeiterfassung");
-  Check(expected, "Zeiterfassung");
-  expected.Line("Offene Verbindungen werden getrennt für Datenbank: Zeiterfassung");
-  Check(expected, "Zeiterfassung");
-  Check(expected, "Mobil");
-  Check(expected, "Archiv");
+  ChecksWithOneForcedClose(expected);
   ProductStart(expected);
   expected.Line("Sicherung beendet.");
   EXPECT_EQ(expected.Mismatch(Memo.Lines), "");
@@ -377,8 +374,7 @@ TEST_F(BackupRunOnWindows, FailingToolsReachTheMemoAndTheErrorList) {
 
     EXPECT_THAT(engine.GetErrorMessages(), ElementsAreArray(c.Errors()));
     EXPECT_THAT(Memo.Lines, Contains(HasSubstr(c.MemoText)));
-    for (const char* alias : {"Zeiterfassung", "Archiv"})
-      EXPECT_TRUE(standin::FileExists(BackupFile(alias)));
+    for (const char* alias : {"Zeiterfassung", "Archiv"}) EXPECT_TRUE(standin::FileExists(BackupFile(alias)));
     for (const std::string& alias : kAliases)
       EXPECT_EQ(Installation->ShutdownMode(alias), alias == c.ShutDownAlias ? 1 : 0) << alias;
     EXPECT_THAT(States(kProductServices), Each(kRunning));
@@ -413,10 +409,7 @@ TEST_F(BackupRunOnWindows, NoAliasFileTouchesNothing) {
 
   EXPECT_FALSE(Engine().SaveDatabases());
 
-  EXPECT_THAT(Engine().GetErrorMessages(),
-              ElementsAre("Keine Datenbanken für ein Backup gefunden.", "",
-                          "Achtung: Dieses Tool funktioniert nur mit einer Version 4 der Zeiterfassung.",
-                          "Stellen Sie sicher, dass eine Version 4 der Zeiterfassung installiert ist."));
+  EXPECT_THAT(Engine().GetErrorMessages(), ::testing::ElementsAreArray(kNoDatabasesFound));
   EXPECT_THAT(Memo.Lines, IsEmpty());
   EXPECT_THAT(Installation->ServicesLog(), IsEmpty());
   EXPECT_THAT(Installation->ServerLog(), IsEmpty());
