@@ -86,7 +86,7 @@ void TXpbBuilder::Insert(TCheck* AStatus, unsigned char ATag, std::string AData)
         TErrorVector().Gds(isc_random).Str("Parameter block value longer than 255 bytes").Data());
     return;
   }
-  // Inserted before the current item, which the new one then becomes, so that inserts in a row append.
+  // Inserted at the current position, which then moves behind it, so that inserts in a row append.
   FPosition = std::min(FPosition, FItems.size());
   FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(FPosition), TClumplet{ATag, std::move(AData)});
   ++FPosition;

@@ -183,8 +183,7 @@ TServer::TServer(std::string AProgramFolder)
 
 void TServer::Log(const std::string& ALine) const { AppendLine(FStateFolder + "server.log", ALine); }
 
-void TServer::CheckReachable(const std::string& ADatabaseString, const std::string& AHost, int APort,
-                             bool ARemote) const {
+void TServer::CheckReachable(const std::string& AHost, int APort, bool ARemote) const {
   const TServerConfig config = ReadServerConfig(FStateFolder);
   const std::string target = ARemote ? AHost : "xnet://Global\\FIREBIRD";
   TErrorVector unreachable;
@@ -201,7 +200,6 @@ void TServer::CheckReachable(const std::string& ADatabaseString, const std::stri
     if (ARemote) unreachable.Win32(kConnectionRefused);
     throw TFirebirdError{unreachable};
   }
-  (void)ADatabaseString;
 }
 
 std::shared_ptr<TLiveAttachment> TServer::Attach(const TAttachRequest& ARequest) {
@@ -223,7 +221,7 @@ std::shared_ptr<TLiveAttachment> TServer::Attach(const TAttachRequest& ARequest)
         host.erase(slash);
       }
     }
-    CheckReachable(text, host, port, remote);
+    CheckReachable(host, port, remote);
 
     if (ARequest.User.empty() ||
         !Authenticates(ReadServerConfig(FStateFolder), ARequest.User, ARequest.Password))

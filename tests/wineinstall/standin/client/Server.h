@@ -67,8 +67,7 @@ class TServer {
  private:
   struct TMonitoringRow;
   std::vector<TMonitoringRow> MonitoringRows(const TLiveAttachment& ASelf) const;
-  void CheckReachable(const std::string& ADatabaseString, const std::string& AHost, int APort,
-                      bool ARemote) const;
+  void CheckReachable(const std::string& AHost, int APort, bool ARemote) const;
   void Log(const std::string& ALine) const;
 
   std::string FFirebirdFolder;
