@@ -353,10 +353,7 @@ TEST_F(BackupRunEndToEnd, EmptyAliasFileTouchesNothing) {
 
   EXPECT_FALSE(Engine().SaveDatabases());
 
-  EXPECT_THAT(Engine().GetErrorMessages(),
-              ElementsAre("Keine Datenbanken für ein Backup gefunden.", "",
-                          "Achtung: Dieses Tool funktioniert nur mit einer Version 4 der Zeiterfassung.",
-                          "Stellen Sie sicher, dass eine Version 4 der Zeiterfassung installiert ist."));
+  EXPECT_THAT(Engine().GetErrorMessages(), ::testing::ElementsAreArray(kNoDatabasesFound));
   EXPECT_THAT(Memo.Lines, IsEmpty());
   EXPECT_THAT(Dialogs.Asked, IsEmpty());
   EXPECT_FALSE(fs::exists(Demo.BackupFolder()));

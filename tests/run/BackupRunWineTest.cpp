@@ -1,42 +1,48 @@
-// Whole backup runs on the Windows target under Wine: Wine's real service control manager with the
-// product's five services installed as test services, registry values written through the registry
-// helper, stand-in tools as Firebird\Bin\gfix.exe and gbak.exe run as hidden child processes, and a
-// stand-in database client (there is no Firebird server for Windows here).
+// Whole backup runs on the Windows target under Wine, on the test installation of brantmoor_wine_install:
+// the engine finds it through the real registry, stops and starts its five services in Wine's service
+// control manager, checks the databases through its own Firebird client layer and the installation's
+// fbclient.dll (loaded by LoadLibraryW), and runs the installation's gfix.exe and gbak.exe as hidden
+// child processes whose OEM console output it converts.
 
 #include <windows.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
+#include <functional>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "RunTestSupport.h"
-#include "backup/DatabaseClient.h"
+#include "WineInstallation.h"
 #include "backup/UBackupHelper.h"
 #include "backup/UServiceFunctions.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UBrandingInfo.h"
-#include "foundation/URegistryHelper.h"
-#include "tests/services/TestServiceInstall.h"
+#include "tests/support/MonitoringSql.h"
 
 namespace {
 
 using namespace runtest;
+using ::testing::Contains;
 using ::testing::Each;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using wineinstall::TWineInstallation;
 
+constexpr std::int32_t kStopped = 1;
 constexpr std::int32_t kRunning = 4;
-
-const std::vector<std::string> kFirebirdServices = {"FirebirdServerFenKestrel Zeiterfassung V4",
-                                                    "FirebirdGuardianFenKestrel Zeiterfassung V4"};
+const std::string kFirebirdServer = "FirebirdServerFenKestrel Zeiterfassung V4";
+const std::string kFirebirdGuardian = "FirebirdGuardianFenKestrel Zeiterfassung V4";
+const std::vector<std::string> kFirebirdServices = {kFirebirdServer, kFirebirdGuardian};
 const std::vector<std::string> kProductServices = {"FKMobileServiceV4", "FKZEFServerV4", "FKZEFGuardianV4"};
+const std::vector<std::string> kAliases = {"Zeiterfassung", "Mobil", "Archiv"};
+// The program as the installed product starts it: its own attachments carry this path.
+const std::string kProgram = "C:\\Programme\\FenKestrel Zeiterfassung\\V4Brantmoor.exe";
 
 std::vector<std::int32_t> States(const std::vector<std::string>& AServices) {
   std::vector<std::int32_t> states;
@@ -44,185 +50,110 @@ std::vector<std::int32_t> States(const std::vector<std::string>& AServices) {
   return states;
 }
 
-std::wstring Wide(const std::string& AText) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, AText.c_str(), -1, nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(size > 0 ? size - 1 : 0), L'\0');
-  if (size > 1) MultiByteToWideChar(CP_UTF8, 0, AText.c_str(), -1, result.data(), size);
-  return result;
+// services.log lines for these services, in this order.
+std::vector<std::string> Events(const char* AEvent, const std::vector<std::string>& AServices) {
+  std::vector<std::string> events;
+  for (const std::string& name : AServices) events.push_back(std::string(AEvent) + "|" + name);
+  return events;
 }
 
-std::string Utf8(const std::wstring& AText) {
-  if (AText.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, AText.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(size - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, AText.c_str(), -1, result.data(), size, nullptr, nullptr);
-  return result;
+std::vector<std::string> Joined(std::vector<std::vector<std::string>> AParts) {
+  std::vector<std::string> all;
+  for (const auto& part : AParts) all.insert(all.end(), part.begin(), part.end());
+  return all;
 }
-
-std::string ReadText(const std::string& APath) {
-  std::ifstream file(Wide(APath).c_str(), std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// The monitoring table as the checks see it: per alias the foreign attachments of the administrator.
-// A delete ends them all; AOnDelete may let a program attach again.
-class TStandInAttachments : public IDatabaseClient {
- public:
-  std::map<std::string, int> Foreign;
-  std::set<std::string> Unreachable;
-  std::vector<TConnectionSettings> Connections;
-
-  std::unique_ptr<IDatabaseConnection> Connect(const TConnectionSettings& ASettings) override {
-    Connections.push_back(ASettings);
-    if (Unreachable.count(ASettings.Database))
-      throw EDatabaseError("Verbindung zur Datenbank " + ASettings.Database + " fehlgeschlagen");
-    return std::make_unique<TConnection>(*this, ASettings.Database);
-  }
-
- private:
-  class TRows : public IDatabaseQuery {
-   public:
-    explicit TRows(std::vector<std::map<std::string, std::string>> ARows) : FRows(std::move(ARows)) {}
-    bool Next() override { return ++FAt < static_cast<int>(FRows.size()); }
-    TFieldValue FieldByName(const std::string& AName) const override {
-      if (FAt < 0 || FAt >= static_cast<int>(FRows.size())) throw EDatabaseError("keine Zeile");
-      const auto found = FRows[static_cast<std::size_t>(FAt)].find(AName);
-      if (found == FRows[static_cast<std::size_t>(FAt)].end()) throw EDatabaseError("kein Feld " + AName);
-      return found->second;
-    }
-
-   private:
-    std::vector<std::map<std::string, std::string>> FRows;
-    int FAt = -1;
-  };
-
-  class TConnection : public IDatabaseConnection {
-   public:
-    TConnection(TStandInAttachments& AOwner, std::string AAlias)
-        : FOwner(AOwner), FAlias(std::move(AAlias)) {}
-    void ExecSQL(const std::string& ASql) override {
-      if (ASql.rfind("DELETE FROM MON$ATTACHMENTS", 0) != 0) throw EDatabaseError("unerwartet: " + ASql);
-      FOwner.Foreign[FAlias] = 0;
-    }
-    std::unique_ptr<IDatabaseQuery> Open(const std::string& ASql) override {
-      const int foreign = FOwner.Foreign[FAlias];
-      if (ASql.rfind("SELECT * from MON$ATTACHMENTS", 0) == 0)
-        return std::make_unique<TRows>(std::vector<std::map<std::string, std::string>>(foreign));
-      if (ASql.rfind("SELECT DISTINCT MON$REMOTE_ADDRESS", 0) == 0) {
-        std::vector<std::map<std::string, std::string>> rows;
-        if (foreign > 0)
-          rows.push_back({{"MON$REMOTE_ADDRESS", "10.0.0.7/4711"},
-                          {"MON$REMOTE_PROCESS", "C:\\Programme\\Fremd\\Fremd.exe"}});
-        return std::make_unique<TRows>(rows);
-      }
-      throw EDatabaseError("unerwartet: " + ASql);
-    }
-    void Close() override {}
-
-   private:
-    TStandInAttachments& FOwner;
-    std::string FAlias;
-  };
-};
 
 class BackupRunOnWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Brand 1 has a registry key of its own, which no other test of the shared Wine prefix reads.
-    GetBrandingInfo().SetTyp(1);
+    // The brand of the program: its registry key is the one the installation writes.
+    GetBrandingInfo().SetTyp(2);
     GetBrandingInfo().SetValues();
-    FProductKey = "SOFTWARE\\" + GetBrandingInfo().GetRegName() + GetBrandingInfo().GetProdukt();
-    RemoveRegistryKeys();
-
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    FRoot = Utf8(temp) + "brantmoor-run-" + std::to_string(GetCurrentProcessId()) + "\\";
-    Install = FRoot + "FenKestrel Zeiterfassung\\";
-    Data = FRoot + "Daten\\";
-    CreateDirectoryW(Wide(FRoot).c_str(), nullptr);
-    CreateDirectoryW(Wide(Install).c_str(), nullptr);
-    CreateDirectoryW(Wide(Install + "Firebird").c_str(), nullptr);
-    CreateDirectoryW(Wide(Bin()).c_str(), nullptr);
-    CreateDirectoryW(Wide(Data).c_str(), nullptr);
-    const std::wstring tool = Wide(ProgramFolder() + "brantmoor_fake_firebird_tool.exe");
-    ASSERT_TRUE(CopyFileW(tool.c_str(), Wide(Bin() + "gfix.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(tool.c_str(), Wide(Bin() + "gbak.exe").c_str(), FALSE));
-    std::ofstream(Wide(Install + "Firebird\\aliases.conf").c_str(), std::ios::binary)
-        << "# Datenbanken\r\nZeiterfassung=" << Database("Zeiterfassung") << "\r\nMobil=" << Database("Mobil")
-        << "\r\n";
-
-    TRegistryHelper::WriteKey(HKLM, FProductKey, "Path", Install);
-    TRegistryHelper::WriteKey(HKLM, FProductKey, "DataFolder", Data);
-    TRegistryHelper::WriteKey(HKCU, FProductKey, "DBPfad_Dunmere", "srv-zeit:Zeiterfassung");
-    TRegistryHelper::WriteKey(HKCU, FProductKey, "DBPfad_Port", "3052");
-
-    // The product's five services, running as on a machine where the product is in use.
-    for (const auto* group : {&kFirebirdServices, &kProductServices})
-      for (const auto& name : *group) {
-        FServices.push_back(std::make_unique<TTestServiceInstall>(name, 1));
-        ASSERT_TRUE(FServices.back()->Created()) << name;
-        ASSERT_TRUE(StartServiceAndWait("", name)) << name;
-      }
-
-    Attachments = std::make_shared<TStandInAttachments>();
     Host.Dialogs = &Dialogs;
     Host.Sleep = Clock.Sleep();
-    Host.Databases = Attachments;
+    Host.ClientProcessName = kProgram;
   }
 
-  void TearDown() override {
-    FServices.clear();
-    RemoveRegistryKeys();
-    for (const char* file : {"Firebird\\Bin\\gfix.exe", "Firebird\\Bin\\gbak.exe", "Firebird\\Bin\\calls.log",
-                             "Firebird\\aliases.conf"})
-      DeleteFileW(Wide(Install + file).c_str());
-    for (const char* alias : {"Zeiterfassung", "Mobil"}) DeleteFileW(Wide(BackupFile(alias)).c_str());
-    for (const std::string& folder : {Bin(), Install + "Firebird", Install, Data + "V5_Backup", Data, FRoot})
-      RemoveDirectoryW(Wide(folder).c_str());
+  // The installation of this test; an earlier one of the test is removed first (they share one folder).
+  void Install(const std::vector<std::string>& AOptions = {}) {
+    Installation.reset();
+    Installation = std::make_unique<TWineInstallation>(AOptions);
+    ASSERT_TRUE(Installation->Ready()) << Installation->Setup.Output;
   }
-
-  void RemoveRegistryKeys() {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, Wide(FProductKey).c_str());
-    RegDeleteTreeW(HKEY_CURRENT_USER, Wide(FProductKey).c_str());
-  }
-
-  static std::string ProgramFolder() {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::string path = Utf8(self);
-    return path.substr(0, path.find_last_of("\\/") + 1);
-  }
-  std::string Bin() const { return Install + "Firebird\\Bin\\"; }
-  std::string Database(const std::string& AAlias) const { return Data + "Datenbanken\\" + AAlias + ".fdb"; }
-  std::string BackupFile(const std::string& AAlias) const { return Data + "V5_Backup\\" + AAlias + ".fbk"; }
 
   TBackupHelper& Engine() {
     if (!FEngine) FEngine = std::make_unique<TBackupHelper>(&Memo, Host);
     return *FEngine;
   }
 
-  void PathLines(TExpectedMemo& AMemo) const {
-    AMemo.Line("Pfad zum Firebird-Server: " + Install + "Firebird\\")
-        .Line("Sicherungspfad für Datenbanken: " + Data + "V5_Backup")
-        .Line("");
+  // The database entry of the alias file, exactly: Mobil's comment leaves a blank behind the path.
+  std::string Entry(const std::string& AAlias) const {
+    return Installation->Database(AAlias) + (AAlias == "Mobil" ? " " : "");
+  }
+  // Archiv's database file has the name of the first one, so its backup gets "_2".
+  std::string BackupFile(const std::string& AAlias) const {
+    const char* name = AAlias == "Mobil"    ? "Mobil.fbk"
+                       : AAlias == "Archiv" ? "Zeiterfassung_2.fbk"
+                                            : "Zeiterfassung.fbk";
+    return Installation->BackupFolder() + name;
   }
 
-  std::string Install, Data;
+  void PathLines(TExpectedMemo& AMemo) const {
+    AMemo.Line("Pfad zum Firebird-Server: " + Installation->Firebird)
+        .Line("Sicherungspfad für Datenbanken: " + Installation->Data + "V5_Backup")
+        .Line("");
+  }
+  // The start of a run whose first alias had attachments that went after Yes, Yes, Yes.
+  void ChecksWithOneForcedClose(TExpectedMemo& AMemo) const {
+    PathLines(AMemo);
+    ProductStop(AMemo);
+    Check(AMemo, "Zeiterfassung");
+    Check(AMemo, "Zeiterfassung");
+    AMemo.Line("Offene Verbindungen werden getrennt für Datenbank: Zeiterfassung");
+    Check(AMemo, "Zeiterfassung");
+    Check(AMemo, "Mobil");
+    Check(AMemo, "Archiv");
+  }
+  // Everything after the connection checks of a run that goes through.
+  void FromFirebirdRestartToTheEnd(TExpectedMemo& AMemo) const {
+    FirebirdRestart(AMemo);
+    for (const std::string& alias : kAliases)
+      DatabaseSteps(AMemo, Installation->Bin, ".exe", Entry(alias), BackupFile(alias));
+    ProductStart(AMemo);
+    AMemo.Line("Sicherung beendet.");
+  }
+
+  // The statements the client library was sent through one alias's attachments, in order.
+  std::vector<std::string> Statements(const std::string& AAlias) const {
+    std::set<std::string> ids;
+    std::vector<std::string> statements;
+    for (const std::string& line : Installation->ServerLog()) {
+      const std::vector<std::string> fields = standin::SplitFields(line, '|');
+      if (fields[0] == "attach" && fields[2] == "localhost/3051:" + AAlias) ids.insert(fields[1]);
+      if (fields[0] == "sql" && ids.count(fields[1])) statements.push_back(fields[2]);
+    }
+    return statements;
+  }
+
+  std::vector<std::string> ForeignLeft(const std::string& AAlias) const {
+    std::vector<std::string> lines;
+    for (const auto& attachment : standin::ReadAttachments(Installation->State, AAlias))
+      lines.push_back(standin::AttachmentLine(attachment));
+    return lines;
+  }
+
+  std::unique_ptr<TWineInstallation> Installation;
   TMemo Memo;
   TScriptedDialogs Dialogs;
   TRecordedPauses Clock;
   TBackupHost Host;
-  std::shared_ptr<TStandInAttachments> Attachments;
 
  private:
-  std::string FRoot, FProductKey;
-  std::vector<std::unique_ptr<TTestServiceInstall>> FServices;
   std::unique_ptr<TBackupHelper> FEngine;
 };
 
-TEST_F(BackupRunOnWindows, WholeRunWithServicesAndTools) {
+TEST_F(BackupRunOnWindows, WholeRunWithoutForeignAttachments) {
+  Install();
   EXPECT_TRUE(Engine().SaveDatabases());
 
   EXPECT_THAT(Engine().GetErrorMessages(), IsEmpty());
@@ -230,50 +161,95 @@ TEST_F(BackupRunOnWindows, WholeRunWithServicesAndTools) {
   TExpectedMemo expected;
   PathLines(expected);
   ProductStop(expected);
-  Check(expected, "Zeiterfassung");
-  Check(expected, "Mobil");
-  FirebirdRestart(expected);
-  for (const char* alias : {"Zeiterfassung", "Mobil"})
-    DatabaseSteps(expected, Bin(), ".exe", Database(alias), BackupFile(alias));
-  ProductStart(expected);
-  expected.Line("Sicherung beendet.");
+  for (const std::string& alias : kAliases) Check(expected, alias);
+  FromFirebirdRestartToTheEnd(expected);
   EXPECT_EQ(expected.Mismatch(Memo.Lines), "");
-  // The tools' console output reached the memo.
-  EXPECT_THAT(Memo.Lines, ::testing::Contains(::testing::HasSubstr("gbak.exe: Aufruf mit 11 Argumenten")));
+  // gbak's OEM console output reached the memo converted, umlauts of its texts and of the path included.
+  EXPECT_THAT(Memo.Lines, Contains(HasSubstr("gbak: Datensätze geschrieben: 25")));
+  EXPECT_THAT(Memo.Lines, Contains(HasSubstr("gbak: Datensätze geschrieben: 1840")));
+  EXPECT_THAT(Memo.Lines,
+              Contains(HasSubstr("gbak:Datenbank " + Entry("Archiv") + " für die Sicherung bereit")));
 
-  // The tools got their arguments as the command lines show them, blanks in the paths included.
-  const std::string account = "|-user|SYSDBA|-password|plumbcart\n";
-  std::string calls;
-  for (const char* alias : {"Zeiterfassung", "Mobil"}) {
-    const std::string db = Database(alias);
-    calls += "gfix.exe|-shut|-force|0|" + db + account;
-    calls += "gfix.exe|-v|-full|" + db + account;
-    calls += "gfix.exe|-mend|-full|" + db + account;
-    calls += "gbak.exe|-B|-V|-IG|-Garbage|-limbo|" + db + "|" + BackupFile(alias) + account;
-    calls += "gfix.exe|-online|" + db + account;
+  // The tools got their arguments as the command lines show them: blanks, umlauts and all.
+  const std::string account = "|-user|SYSDBA|-password|plumbcart";
+  std::vector<std::string> calls;
+  for (const std::string& alias : kAliases) {
+    const std::string db = Entry(alias);
+    calls.push_back("gfix|-shut|-force|0|" + db + account);
+    calls.push_back("gfix|-v|-full|" + db + account);
+    calls.push_back("gfix|-mend|-full|" + db + account);
+    calls.push_back("gbak|-B|-V|-IG|-Garbage|-limbo|" + db + "|" + BackupFile(alias) + account);
+    calls.push_back("gfix|-online|" + db + account);
   }
-  EXPECT_EQ(ReadText(Bin() + "calls.log"), calls);
-  EXPECT_EQ(ReadText(BackupFile("Mobil")), "Sicherung von " + Database("Mobil") + "\n");
-
-  // Each check connected with the registry's host and port and the installation's client library.
-  ASSERT_EQ(Attachments->Connections.size(), 2u);
-  for (const auto& settings : Attachments->Connections) {
-    EXPECT_EQ(settings.Server, "srv-zeit");
-    EXPECT_EQ(settings.Port, 3052);
-    EXPECT_EQ(settings.ClientLibrary, Install + "fbclient.dll");
-    EXPECT_EQ(settings.User, "SYSDBA");
-    EXPECT_EQ(settings.Password, "plumbcart");
+  EXPECT_THAT(Installation->ToolsLog(), ElementsAreArray(calls));
+  // Each backup holds its own database, the two of one file name too; every database is online again.
+  for (const auto& [alias, table] :
+       std::vector<std::pair<std::string, std::string>>{{"Zeiterfassung", "table=ZEITBUCHUNGEN 25"},
+                                                        {"Mobil", "table=BUCHUNGEN_MOBIL 7"},
+                                                        {"Archiv", "table=ZEITBUCHUNGEN 1840"}}) {
+    const auto backup = standin::ReadFileBytes(BackupFile(alias));
+    ASSERT_TRUE(backup) << BackupFile(alias);
+    EXPECT_THAT(*backup, HasSubstr("database=" + Entry(alias) + "\r\n" + table + "\r\n")) << alias;
+    EXPECT_EQ(Installation->ShutdownMode(alias), 0) << alias;
   }
-  EXPECT_EQ(Attachments->Connections[1].Database, "Mobil");
 
+  // One attach per check, as the program reports itself, each counted once and detached again.
+  std::vector<std::string> expectedLog;
+  for (const std::string& line : Installation->ServerLog()) {
+    const std::vector<std::string> fields = standin::SplitFields(line, '|');
+    if (fields[0] != "attach") continue;
+    expectedLog.push_back(line);
+    expectedLog.push_back("sql|" + fields[1] + "|" + monitoringsql::kCount);
+    expectedLog.push_back("detach|" + fields[1]);
+  }
+  EXPECT_THAT(Installation->ServerLog(), ElementsAreArray(expectedLog));
+  ASSERT_EQ(expectedLog.size(), 3 * kAliases.size());
+  for (std::size_t i = 0; i < kAliases.size(); ++i)
+    EXPECT_THAT(expectedLog[3 * i],
+                ::testing::EndsWith("|localhost/3051:" + kAliases[i] + "|SYSDBA|plumbcart|" + kProgram));
+
+  // The product stopped, the Firebird instance restarted, the product started, each in its order.
+  EXPECT_THAT(
+      Installation->ServicesLog(),
+      ElementsAreArray(Joined({Events("stop", kProductServices), Events("stop", kFirebirdServices),
+                               Events("start", kFirebirdServices), Events("start", kProductServices)})));
   EXPECT_THAT(States(kProductServices), Each(kRunning));
   EXPECT_THAT(States(kFirebirdServices), Each(kRunning));
+}
+
+// Foreign attachments of the administrator: Yes, still there, Yes: the delete ends them, also another
+// account's, and spares what has no process; after the pause nothing is listed, question 1 comes again,
+// Yes, and the check finds none. The run goes on.
+TEST_F(BackupRunOnWindows, ForeignAttachmentsAreForcedClosed) {
+  Install({"--foreign", "Zeiterfassung", "--foreign",
+           "Zeiterfassung=PLANUNG|10.0.0.8/5000|D:\\Planung\\Planer.exe", "--foreign",
+           "Zeiterfassung=SYSDBA|10.0.0.9/6000|<null>"});
+  Dialogs = TScriptedDialogs({TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrYes});
+
+  EXPECT_TRUE(Engine().SaveDatabases());
+
+  EXPECT_THAT(Engine().GetErrorMessages(), IsEmpty());
+  ASSERT_EQ(Dialogs.Asked.size(), 3u);
+  EXPECT_EQ(Dialogs.Asked[0].Text, Question1("Zeiterfassung"));
+  EXPECT_EQ(Dialogs.Asked[1].Text, kQuestion2);
+  EXPECT_EQ(Dialogs.Asked[2].Text, Question1("Zeiterfassung"));
+  EXPECT_THAT(Clock.Pauses, ElementsAre(3000u));
+  EXPECT_THAT(ForeignLeft("Zeiterfassung"), ElementsAre("SYSDBA|10.0.0.9/6000|<null>"));
+  EXPECT_THAT(Statements("Zeiterfassung"),
+              ElementsAre(monitoringsql::kCount, monitoringsql::kCount, monitoringsql::kCount,
+                          monitoringsql::kDelete, monitoringsql::kList, monitoringsql::kCount));
+
+  TExpectedMemo expected;
+  ChecksWithOneForcedClose(expected);
+  FromFirebirdRestartToTheEnd(expected);
+  EXPECT_EQ(expected.Mismatch(Memo.Lines), "");
+  EXPECT_THAT(States(kProductServices), Each(kRunning));
 }
 
 // "Zeiterfassung": Yes, still there, Yes: deleted, pause, nothing left, question 1 again, Yes, gone.
 // "Mobil": Cancel. No Firebird restart, no tool, the product runs again.
 TEST_F(BackupRunOnWindows, QuestionsAndACancel) {
-  Attachments->Foreign = {{"Zeiterfassung", 2}, {"Mobil", 1}};
+  Install({"--foreign", "Zeiterfassung", "--foreign", "Zeiterfassung", "--foreign", "Mobil"});
   Dialogs = TScriptedDialogs(
       {TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrCancel});
 
@@ -286,27 +262,29 @@ TEST_F(BackupRunOnWindows, QuestionsAndACancel) {
   EXPECT_EQ(Dialogs.Asked[2].Text, Question1("Zeiterfassung"));
   EXPECT_EQ(Dialogs.Asked[3].Text, Question1("Mobil"));
   EXPECT_THAT(Clock.Pauses, ElementsAre(3000u));
+  EXPECT_THAT(ForeignLeft("Zeiterfassung"), IsEmpty());
+  EXPECT_THAT(ForeignLeft("Mobil"), ::testing::SizeIs(1));
 
   TExpectedMemo expected;
-  PathLines(expected);
-  ProductStop(expected);
-  Check(expected, "Zeiterfassung");
-  Check(expected, "Zeiterfassung");
-  expected.Line("Offene Verbindungen werden getrennt für Datenbank: Zeiterfassung");
-  Check(expected, "Zeiterfassung");
-  Check(expected, "Mobil");
+  ChecksWithOneForcedClose(expected);
   ProductStart(expected);
   expected.Line("Sicherung beendet.");
   EXPECT_EQ(expected.Mismatch(Memo.Lines), "");
-  EXPECT_EQ(GetFileAttributesW(Wide(Bin() + "calls.log").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_THAT(Installation->ToolsLog(), IsEmpty());
+  EXPECT_THAT(
+      Installation->ServicesLog(),
+      ElementsAreArray(Joined({Events("stop", kProductServices), Events("start", kProductServices)})));
   EXPECT_THAT(States(kProductServices), Each(kRunning));
 }
 
 // A program that attaches again during the pause: message 3 lists it, then question 1 comes again.
 TEST_F(BackupRunOnWindows, RemainingAttachmentIsListed) {
-  Attachments->Foreign = {{"Mobil", 1}};
+  Install({"--foreign", "Mobil"});
   Clock.OnPause = [this](std::size_t APause) {
-    if (APause == 1) Attachments->Foreign["Mobil"] = 1;
+    if (APause == 1)
+      standin::AddAttachment(
+          Installation->State, "Mobil",
+          *standin::ParseAttachmentLine("SYSDBA|10.0.0.7/4711|C:\\Programme\\Fremd\\Fremd.exe"));
   };
   Dialogs = TScriptedDialogs(
       {TModalResult::mrYes, TModalResult::mrYes, TModalResult::mrOk, TModalResult::mrCancel});
@@ -322,20 +300,120 @@ TEST_F(BackupRunOnWindows, RemainingAttachmentIsListed) {
   EXPECT_THAT(Engine().GetErrorMessages(), ElementsAre(kCancelled));
 }
 
+// A connection the server refuses ends the run with Firebird's reason; the product runs again and the
+// Firebird instance was never touched.
 TEST_F(BackupRunOnWindows, ConnectionThatCannotBeMadeStartsTheProductAgain) {
-  Attachments->Unreachable = {"Mobil"};
+  struct TCase {
+    std::vector<std::string> Options;
+    std::vector<std::string> Checked;
+    std::string Reason;
+  };
+  const std::vector<TCase> cases = {
+      {{"--missing-database", "Mobil"},
+       {"Zeiterfassung", "Mobil"},
+       "I/O error during \"CreateFile (open)\" operation for file \""},
+      {{"--password", "anders"}, {"Zeiterfassung"}, "Your user name and password are not defined."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options[0]);
+    Memo.Lines.clear();
+    ASSERT_NO_FATAL_FAILURE(Install(c.Options));
+    TBackupHelper engine(&Memo, Host);
 
-  EXPECT_THROW(Engine().SaveDatabases(), EDatabaseError);
+    try {
+      engine.SaveDatabases();
+      ADD_FAILURE() << "the run went through";
+    } catch (const EDatabaseError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(" fehlgeschlagen: " + c.Reason));
+    }
 
+    TExpectedMemo expected;
+    PathLines(expected);
+    ProductStop(expected);
+    for (const std::string& alias : c.Checked) Check(expected, alias);
+    ProductStart(expected);
+    EXPECT_EQ(expected.Mismatch(Memo.Lines), "");
+    EXPECT_THAT(
+        Installation->ServicesLog(),
+        ElementsAreArray(Joined({Events("stop", kProductServices), Events("start", kProductServices)})));
+    EXPECT_THAT(States(kFirebirdServices), Each(kRunning));
+  }
+}
+
+// A tool step that fails shows Firebird's words in the memo and makes the verdict a failure; the other
+// databases are backed up all the same.
+TEST_F(BackupRunOnWindows, FailingToolsReachTheMemoAndTheErrorList) {
+  struct TCase {
+    std::string Fail;
+    std::string MemoText;
+    std::function<std::vector<std::string>()> Errors;
+    std::string ShutDownAlias;  // stays shut down
+  };
+  const std::vector<TCase> cases = {
+      {"backup=Mobil.fdb", "gbak: ERROR:I/O error during \"CreateFile (create)\" operation for file \"",
+       [this] {
+         return std::vector<std::string>{
+             "Backup fehlgeschlagen für Datenbank: " + Entry("Mobil") + " (Exit-Code 1)",
+             "Backupdatei fehlt oder ist leer: " + BackupFile("Mobil")};
+       },
+       ""},
+      {"online=Mobil.fdb", "lock time-out on wait transaction\r\n-object ",
+       [this] {
+         return std::vector<std::string>{"Datenbank konnte nicht wieder geöffnet werden: " + Entry("Mobil") +
+                                         " (Exit-Code 1)"};
+       },
+       "Mobil"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fail);
+    Memo.Lines.clear();
+    ASSERT_NO_FATAL_FAILURE(Install({"--fail", c.Fail}));
+    TBackupHelper engine(&Memo, Host);
+
+    EXPECT_FALSE(engine.SaveDatabases());
+
+    EXPECT_THAT(engine.GetErrorMessages(), ElementsAreArray(c.Errors()));
+    EXPECT_THAT(Memo.Lines, Contains(HasSubstr(c.MemoText)));
+    for (const char* alias : {"Zeiterfassung", "Archiv"}) EXPECT_TRUE(standin::FileExists(BackupFile(alias)));
+    for (const std::string& alias : kAliases)
+      EXPECT_EQ(Installation->ShutdownMode(alias), alias == c.ShutDownAlias ? 1 : 0) << alias;
+    EXPECT_THAT(States(kProductServices), Each(kRunning));
+  }
+}
+
+// A Firebird server that does not stop: the run ends there, unsuccessful, and leaves the product stopped.
+TEST_F(BackupRunOnWindows, FirebirdServerDoesNotStop) {
+  Install({"--firebird-stop-fails"});
+
+  EXPECT_FALSE(Engine().SaveDatabases());
+
+  EXPECT_THAT(Engine().GetErrorMessages(), IsEmpty());
   TExpectedMemo expected;
   PathLines(expected);
   ProductStop(expected);
-  Check(expected, "Zeiterfassung");
-  Check(expected, "Mobil");
-  ProductStart(expected);
+  for (const std::string& alias : kAliases) Check(expected, alias);
+  Group(expected, false, false, {"Service gestartet", "Service beendet"});
+  expected.Line("Der Firebird-Server konnte nicht beendet werden. Vorgang abgebrochen.");
   EXPECT_EQ(expected.Mismatch(Memo.Lines), "");
+  EXPECT_THAT(Installation->ToolsLog(), IsEmpty());
+  EXPECT_THAT(
+      Installation->ServicesLog(),
+      ElementsAreArray(Joined({Events("stop", kProductServices), Events("stop", {kFirebirdGuardian})})));
+  EXPECT_THAT(States(kProductServices), Each(kStopped));
+  EXPECT_EQ(QueryServiceState("", kFirebirdServer), kRunning);
+}
+
+// Without an alias file there is nothing to back up: the four lines, and nothing touched.
+TEST_F(BackupRunOnWindows, NoAliasFileTouchesNothing) {
+  Install({"--no-aliases"});
+
+  EXPECT_FALSE(Engine().SaveDatabases());
+
+  EXPECT_THAT(Engine().GetErrorMessages(), ::testing::ElementsAreArray(kNoDatabasesFound));
+  EXPECT_THAT(Memo.Lines, IsEmpty());
+  EXPECT_THAT(Installation->ServicesLog(), IsEmpty());
+  EXPECT_THAT(Installation->ServerLog(), IsEmpty());
   EXPECT_THAT(States(kProductServices), Each(kRunning));
-  EXPECT_THAT(States(kFirebirdServices), Each(kRunning));
 }
 
 }  // namespace

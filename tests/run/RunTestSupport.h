@@ -165,4 +165,10 @@ inline std::string Message3(const std::string& AList) {
 
 inline const std::string kCancelled = "Backup wurde abgebrochen!";
 
+// The error list of a run that found no databases.
+inline const std::vector<std::string> kNoDatabasesFound = {
+    "Keine Datenbanken für ein Backup gefunden.", "",
+    "Achtung: Dieses Tool funktioniert nur mit einer Version 4 der Zeiterfassung.",
+    "Stellen Sie sicher, dass eine Version 4 der Zeiterfassung installiert ist."};
+
 }  // namespace runtest
