@@ -15,7 +15,7 @@ PACKAGES=(
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
-  util-linux procps
+  util-linux procps locales
 )
 
 install_packages() {
@@ -23,7 +23,7 @@ install_packages() {
   for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
+  [ ${#missing[@]} -eq 0 ] && { german_locale; return 0; }
   echo "== installing: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
@@ -37,6 +37,15 @@ install_packages() {
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
   [ -z "$guard" ] || $sudo rm -f "$guard"
+  german_locale
+}
+
+# Tests of the Windows target run Wine in a German locale (code pages 1252/850, Wine's own dialogs in German).
+german_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8' && return 0
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
 }
 
 # build [preset [target ...]]: both presets and everything by default.
