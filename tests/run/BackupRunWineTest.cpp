@@ -11,12 +11,12 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "RunTestSupport.h"
 #include "WineInstallation.h"
+#include "WineRunSupport.h"
 #include "backup/UBackupHelper.h"
 #include "backup/UServiceFunctions.h"
 #include "foundation/Exceptions.h"
@@ -26,6 +26,7 @@
 namespace {
 
 using namespace runtest;
+using namespace wineruns;
 using ::testing::Contains;
 using ::testing::Each;
 using ::testing::ElementsAre;
@@ -34,34 +35,8 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using wineinstall::TWineInstallation;
 
-constexpr std::int32_t kStopped = 1;
-constexpr std::int32_t kRunning = 4;
-const std::string kFirebirdServer = "FirebirdServerFenKestrel Zeiterfassung V4";
-const std::string kFirebirdGuardian = "FirebirdGuardianFenKestrel Zeiterfassung V4";
-const std::vector<std::string> kFirebirdServices = {kFirebirdServer, kFirebirdGuardian};
-const std::vector<std::string> kProductServices = {"FKMobileServiceV4", "FKZEFServerV4", "FKZEFGuardianV4"};
-const std::vector<std::string> kAliases = {"Zeiterfassung", "Mobil", "Archiv"};
 // The program as the installed product starts it: its own attachments carry this path.
 const std::string kProgram = "C:\\Programme\\FenKestrel Zeiterfassung\\V4Brantmoor.exe";
-
-std::vector<std::int32_t> States(const std::vector<std::string>& AServices) {
-  std::vector<std::int32_t> states;
-  for (const auto& name : AServices) states.push_back(QueryServiceState("", name));
-  return states;
-}
-
-// services.log lines for these services, in this order.
-std::vector<std::string> Events(const char* AEvent, const std::vector<std::string>& AServices) {
-  std::vector<std::string> events;
-  for (const std::string& name : AServices) events.push_back(std::string(AEvent) + "|" + name);
-  return events;
-}
-
-std::vector<std::string> Joined(std::vector<std::vector<std::string>> AParts) {
-  std::vector<std::string> all;
-  for (const auto& part : AParts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 class BackupRunOnWindows : public ::testing::Test {
  protected:
@@ -86,18 +61,6 @@ class BackupRunOnWindows : public ::testing::Test {
     return *FEngine;
   }
 
-  // The database entry of the alias file, exactly: Mobil's comment leaves a blank behind the path.
-  std::string Entry(const std::string& AAlias) const {
-    return Installation->Database(AAlias) + (AAlias == "Mobil" ? " " : "");
-  }
-  // Archiv's database file has the name of the first one, so its backup gets "_2".
-  std::string BackupFile(const std::string& AAlias) const {
-    const char* name = AAlias == "Mobil"    ? "Mobil.fbk"
-                       : AAlias == "Archiv" ? "Zeiterfassung_2.fbk"
-                                            : "Zeiterfassung.fbk";
-    return Installation->BackupFolder() + name;
-  }
-
   void PathLines(TExpectedMemo& AMemo) const {
     AMemo.Line("Pfad zum Firebird-Server: " + Installation->Firebird)
         .Line("Sicherungspfad für Datenbanken: " + Installation->Data + "V5_Backup")
@@ -118,28 +81,10 @@ class BackupRunOnWindows : public ::testing::Test {
   void FromFirebirdRestartToTheEnd(TExpectedMemo& AMemo) const {
     FirebirdRestart(AMemo);
     for (const std::string& alias : kAliases)
-      DatabaseSteps(AMemo, Installation->Bin, ".exe", Entry(alias), BackupFile(alias));
+      DatabaseSteps(AMemo, Installation->Bin, ".exe", Installation->Entry(alias),
+                    Installation->BackupFile(alias));
     ProductStart(AMemo);
     AMemo.Line("Sicherung beendet.");
-  }
-
-  // The statements the client library was sent through one alias's attachments, in order.
-  std::vector<std::string> Statements(const std::string& AAlias) const {
-    std::set<std::string> ids;
-    std::vector<std::string> statements;
-    for (const std::string& line : Installation->ServerLog()) {
-      const std::vector<std::string> fields = standin::SplitFields(line, '|');
-      if (fields[0] == "attach" && fields[2] == "localhost/3051:" + AAlias) ids.insert(fields[1]);
-      if (fields[0] == "sql" && ids.count(fields[1])) statements.push_back(fields[2]);
-    }
-    return statements;
-  }
-
-  std::vector<std::string> ForeignLeft(const std::string& AAlias) const {
-    std::vector<std::string> lines;
-    for (const auto& attachment : standin::ReadAttachments(Installation->State, AAlias))
-      lines.push_back(standin::AttachmentLine(attachment));
-    return lines;
   }
 
   std::unique_ptr<TWineInstallation> Installation;
@@ -167,31 +112,22 @@ TEST_F(BackupRunOnWindows, WholeRunWithoutForeignAttachments) {
   // gbak's OEM console output reached the memo converted, umlauts of its texts and of the path included.
   EXPECT_THAT(Memo.Lines, Contains(HasSubstr("gbak: Datensätze geschrieben: 25")));
   EXPECT_THAT(Memo.Lines, Contains(HasSubstr("gbak: Datensätze geschrieben: 1840")));
-  EXPECT_THAT(Memo.Lines,
-              Contains(HasSubstr("gbak:Datenbank " + Entry("Archiv") + " für die Sicherung bereit")));
+  EXPECT_THAT(Memo.Lines, Contains(HasSubstr("gbak:Datenbank " + Installation->Entry("Archiv") +
+                                             " für die Sicherung bereit")));
 
   // The tools got their arguments as the command lines show them: blanks, umlauts and all.
   const std::string account = "|-user|SYSDBA|-password|plumbcart";
   std::vector<std::string> calls;
   for (const std::string& alias : kAliases) {
-    const std::string db = Entry(alias);
+    const std::string db = Installation->Entry(alias);
     calls.push_back("gfix|-shut|-force|0|" + db + account);
     calls.push_back("gfix|-v|-full|" + db + account);
     calls.push_back("gfix|-mend|-full|" + db + account);
-    calls.push_back("gbak|-B|-V|-IG|-Garbage|-limbo|" + db + "|" + BackupFile(alias) + account);
+    calls.push_back("gbak|-B|-V|-IG|-Garbage|-limbo|" + db + "|" + Installation->BackupFile(alias) + account);
     calls.push_back("gfix|-online|" + db + account);
   }
   EXPECT_THAT(Installation->ToolsLog(), ElementsAreArray(calls));
-  // Each backup holds its own database, the two of one file name too; every database is online again.
-  for (const auto& [alias, table] :
-       std::vector<std::pair<std::string, std::string>>{{"Zeiterfassung", "table=ZEITBUCHUNGEN 25"},
-                                                        {"Mobil", "table=BUCHUNGEN_MOBIL 7"},
-                                                        {"Archiv", "table=ZEITBUCHUNGEN 1840"}}) {
-    const auto backup = standin::ReadFileBytes(BackupFile(alias));
-    ASSERT_TRUE(backup) << BackupFile(alias);
-    EXPECT_THAT(*backup, HasSubstr("database=" + Entry(alias) + "\r\n" + table + "\r\n")) << alias;
-    EXPECT_EQ(Installation->ShutdownMode(alias), 0) << alias;
-  }
+  ExpectEveryDatabaseBackedUpAndOnline(*Installation);
 
   // One attach per check, as the program reports itself, each counted once and detached again.
   std::vector<std::string> expectedLog;
@@ -209,10 +145,7 @@ TEST_F(BackupRunOnWindows, WholeRunWithoutForeignAttachments) {
                 ::testing::EndsWith("|localhost/3051:" + kAliases[i] + "|SYSDBA|plumbcart|" + kProgram));
 
   // The product stopped, the Firebird instance restarted, the product started, each in its order.
-  EXPECT_THAT(
-      Installation->ServicesLog(),
-      ElementsAreArray(Joined({Events("stop", kProductServices), Events("stop", kFirebirdServices),
-                               Events("start", kFirebirdServices), Events("start", kProductServices)})));
+  EXPECT_THAT(Installation->ServicesLog(), ElementsAreArray(WholeRunEvents()));
   EXPECT_THAT(States(kProductServices), Each(kRunning));
   EXPECT_THAT(States(kFirebirdServices), Each(kRunning));
 }
@@ -234,8 +167,8 @@ TEST_F(BackupRunOnWindows, ForeignAttachmentsAreForcedClosed) {
   EXPECT_EQ(Dialogs.Asked[1].Text, kQuestion2);
   EXPECT_EQ(Dialogs.Asked[2].Text, Question1("Zeiterfassung"));
   EXPECT_THAT(Clock.Pauses, ElementsAre(3000u));
-  EXPECT_THAT(ForeignLeft("Zeiterfassung"), ElementsAre("SYSDBA|10.0.0.9/6000|<null>"));
-  EXPECT_THAT(Statements("Zeiterfassung"),
+  EXPECT_THAT(Installation->Attachments("Zeiterfassung"), ElementsAre("SYSDBA|10.0.0.9/6000|<null>"));
+  EXPECT_THAT(Installation->Statements("Zeiterfassung"),
               ElementsAre(monitoringsql::kCount, monitoringsql::kCount, monitoringsql::kCount,
                           monitoringsql::kDelete, monitoringsql::kList, monitoringsql::kCount));
 
@@ -262,8 +195,8 @@ TEST_F(BackupRunOnWindows, QuestionsAndACancel) {
   EXPECT_EQ(Dialogs.Asked[2].Text, Question1("Zeiterfassung"));
   EXPECT_EQ(Dialogs.Asked[3].Text, Question1("Mobil"));
   EXPECT_THAT(Clock.Pauses, ElementsAre(3000u));
-  EXPECT_THAT(ForeignLeft("Zeiterfassung"), IsEmpty());
-  EXPECT_THAT(ForeignLeft("Mobil"), ::testing::SizeIs(1));
+  EXPECT_THAT(Installation->Attachments("Zeiterfassung"), IsEmpty());
+  EXPECT_THAT(Installation->Attachments("Mobil"), ::testing::SizeIs(1));
 
   TExpectedMemo expected;
   ChecksWithOneForcedClose(expected);
@@ -353,14 +286,14 @@ TEST_F(BackupRunOnWindows, FailingToolsReachTheMemoAndTheErrorList) {
       {"backup=Mobil.fdb", "gbak: ERROR:I/O error during \"CreateFile (create)\" operation for file \"",
        [this] {
          return std::vector<std::string>{
-             "Backup fehlgeschlagen für Datenbank: " + Entry("Mobil") + " (Exit-Code 1)",
-             "Backupdatei fehlt oder ist leer: " + BackupFile("Mobil")};
+             "Backup fehlgeschlagen für Datenbank: " + Installation->Entry("Mobil") + " (Exit-Code 1)",
+             "Backupdatei fehlt oder ist leer: " + Installation->BackupFile("Mobil")};
        },
        ""},
       {"online=Mobil.fdb", "lock time-out on wait transaction\r\n-object ",
        [this] {
-         return std::vector<std::string>{"Datenbank konnte nicht wieder geöffnet werden: " + Entry("Mobil") +
-                                         " (Exit-Code 1)"};
+         return std::vector<std::string>{"Datenbank konnte nicht wieder geöffnet werden: " +
+                                         Installation->Entry("Mobil") + " (Exit-Code 1)"};
        },
        "Mobil"},
   };
@@ -374,7 +307,8 @@ TEST_F(BackupRunOnWindows, FailingToolsReachTheMemoAndTheErrorList) {
 
     EXPECT_THAT(engine.GetErrorMessages(), ElementsAreArray(c.Errors()));
     EXPECT_THAT(Memo.Lines, Contains(HasSubstr(c.MemoText)));
-    for (const char* alias : {"Zeiterfassung", "Archiv"}) EXPECT_TRUE(standin::FileExists(BackupFile(alias)));
+    for (const char* alias : {"Zeiterfassung", "Archiv"})
+      EXPECT_TRUE(standin::FileExists(Installation->BackupFile(alias)));
     for (const std::string& alias : kAliases)
       EXPECT_EQ(Installation->ShutdownMode(alias), alias == c.ShutDownAlias ? 1 : 0) << alias;
     EXPECT_THAT(States(kProductServices), Each(kRunning));

@@ -21,34 +21,55 @@ struct TMemo : IStatusLines {
   void Add(const std::string& AEntry) override { Lines.push_back(AEntry); }
 };
 
-// An expected memo: fixed entries, and places where a tool's console output stands (any number of
-// entries, up to the next fixed one).
+// An expected memo: fixed entries, and places where a tool's console output stands: any number of
+// entries up to the next fixed one, or, where a test knows it, exactly these lines with empty lines
+// around and between them (the output comes in blocks, and how it is cut depends on timing). A fixed
+// entry after known output is never empty.
 class TExpectedMemo {
  public:
   TExpectedMemo& Line(const std::string& AEntry) {
-    FItems.emplace_back(AEntry);
+    FItems.push_back({TKind::Line, AEntry, {}});
     return *this;
   }
-  TExpectedMemo& ToolRun(const std::string& ACommandLine) {
+  TExpectedMemo& ToolRun(const std::string& ACommandLine,
+                         std::optional<std::vector<std::string>> AOutput = std::nullopt) {
     Line(ACommandLine).Line("");
-    FItems.emplace_back(std::nullopt);
+    if (AOutput)
+      FItems.push_back({TKind::Output, {}, *AOutput});
+    else
+      FItems.push_back({TKind::Any, {}, {}});
     return *this;
   }
 
   // Empty when the memo matches, else where it first differs.
   std::string Mismatch(const std::vector<std::string>& AMemo) const {
     std::size_t m = 0;
+    const auto skipEmpty = [&] {
+      while (m < AMemo.size() && AMemo[m].empty()) ++m;
+    };
     for (std::size_t e = 0; e < FItems.size(); ++e) {
-      if (!FItems[e]) {
-        const std::optional<std::string> next = e + 1 < FItems.size() ? FItems[e + 1] : std::nullopt;
-        while (m < AMemo.size() && (!next || AMemo[m] != *next)) ++m;
+      const TItem& item = FItems[e];
+      if (item.Kind == TKind::Any) {
+        const TItem* next = e + 1 < FItems.size() ? &FItems[e + 1] : nullptr;
+        while (m < AMemo.size() && (!next || next->Kind != TKind::Line || AMemo[m] != next->Text)) ++m;
+        continue;
+      }
+      if (item.Kind == TKind::Output) {
+        for (const std::string& line : item.Output) {
+          skipEmpty();
+          if (m >= AMemo.size()) return "memo ends before the tool output \"" + line + "\"";
+          if (AMemo[m] != line)
+            return "memo entry " + std::to_string(m) + " is \"" + AMemo[m] +
+                   "\", expected the tool output \"" + line + "\"";
+          ++m;
+        }
+        skipEmpty();
         continue;
       }
       if (m >= AMemo.size())
-        return "memo ends before expected entry " + std::to_string(e) + ": \"" + *FItems[e] + "\"";
-      if (AMemo[m] != *FItems[e])
-        return "memo entry " + std::to_string(m) + " is \"" + AMemo[m] + "\", expected \"" + *FItems[e] +
-               "\"";
+        return "memo ends before expected entry " + std::to_string(e) + ": \"" + item.Text + "\"";
+      if (AMemo[m] != item.Text)
+        return "memo entry " + std::to_string(m) + " is \"" + AMemo[m] + "\", expected \"" + item.Text + "\"";
       ++m;
     }
     if (m != AMemo.size()) return "memo goes on after the expected end with \"" + AMemo[m] + "\"";
@@ -56,7 +77,13 @@ class TExpectedMemo {
   }
 
  private:
-  std::vector<std::optional<std::string>> FItems;
+  enum class TKind { Line, Any, Output };
+  struct TItem {
+    TKind Kind;
+    std::string Text;
+    std::vector<std::string> Output;
+  };
+  std::vector<TItem> FItems;
 };
 
 inline std::string Quoted(const std::string& AText) { return "\"" + AText + "\""; }
@@ -87,21 +114,25 @@ inline void Check(TExpectedMemo& AMemo, const std::string& AAlias) {
 }
 
 // One database's lines: the run's heading, then the four steps with their five tool runs. ABin ends
-// with the separator; AExe is the tools' extension.
+// with the separator; AExe is the tools' extension. With AGbakOutput the tools' output is known: gfix
+// says nothing, gbak these lines.
 inline void DatabaseSteps(TExpectedMemo& AMemo, const std::string& ABin, const std::string& AExe,
-                          const std::string& ADatabase, const std::string& ABackupFile) {
+                          const std::string& ADatabase, const std::string& ABackupFile,
+                          const std::optional<std::vector<std::string>>& AGbakOutput = std::nullopt) {
   const std::string gfix = Quoted(ABin + "gfix" + AExe);
   const std::string gbak = Quoted(ABin + "gbak" + AExe);
   const std::string account = " -user SYSDBA -password plumbcart";
   const std::string db = Quoted(ADatabase);
+  std::optional<std::vector<std::string>> silent;
+  if (AGbakOutput) silent.emplace();
   AMemo.Line("Sichere Datenbank:").Line(ADatabase).Line("");
-  AMemo.Line("Schließe Datenbank: " + ADatabase).ToolRun(gfix + " -shut -force 0 " + db + account);
+  AMemo.Line("Schließe Datenbank: " + ADatabase).ToolRun(gfix + " -shut -force 0 " + db + account, silent);
   AMemo.Line("Reorganisiere Datenbank: " + ADatabase)
-      .ToolRun(gfix + " -v -full " + db + account)
-      .ToolRun(gfix + " -mend -full " + db + account);
+      .ToolRun(gfix + " -v -full " + db + account, silent)
+      .ToolRun(gfix + " -mend -full " + db + account, silent);
   AMemo.Line("Erstelle Backup für Datenbank: " + ADatabase)
-      .ToolRun(gbak + " -B -V -IG -Garbage -limbo " + db + " " + Quoted(ABackupFile) + account);
-  AMemo.Line("Öffne Datenbank: " + ADatabase).ToolRun(gfix + " -online " + db + account);
+      .ToolRun(gbak + " -B -V -IG -Garbage -limbo " + db + " " + Quoted(ABackupFile) + account, AGbakOutput);
+  AMemo.Line("Öffne Datenbank: " + ADatabase).ToolRun(gfix + " -online " + db + account, silent);
 }
 
 struct TAskedDialog {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,37 @@ class TWineInstallation {
     return Data + "Datenbanken\\" + AAlias + ".fdb";
   }
   std::string BackupFolder() const { return Data + "V5_Backup\\"; }
+  // The database entry of the alias file, exactly: Mobil's comment leaves a blank behind the path.
+  std::string Entry(const std::string& AAlias) const {
+    return Database(AAlias) + (AAlias == "Mobil" ? " " : "");
+  }
+  // Archiv's database file has the name of the first one, so its backup gets "_2".
+  std::string BackupFile(const std::string& AAlias) const {
+    const char* name = AAlias == "Mobil"    ? "Mobil.fbk"
+                       : AAlias == "Archiv" ? "Zeiterfassung_2.fbk"
+                                            : "Zeiterfassung.fbk";
+    return BackupFolder() + name;
+  }
+
+  // The statements the client library was sent through one alias's attachments, in order.
+  std::vector<std::string> Statements(const std::string& AAlias) const {
+    std::vector<std::string> ids;
+    std::vector<std::string> statements;
+    for (const std::string& line : ServerLog()) {
+      const std::vector<std::string> fields = standin::SplitFields(line, '|');
+      if (fields[0] == "attach" && fields[2] == "localhost/3051:" + AAlias) ids.push_back(fields[1]);
+      if (fields[0] == "sql" && std::find(ids.begin(), ids.end(), fields[1]) != ids.end())
+        statements.push_back(fields[2]);
+    }
+    return statements;
+  }
+  // The foreign attachments the alias's database has now, as "user|address|process".
+  std::vector<std::string> Attachments(const std::string& AAlias) const {
+    std::vector<std::string> lines;
+    for (const auto& attachment : standin::ReadAttachments(State, AAlias))
+      lines.push_back(standin::AttachmentLine(attachment));
+    return lines;
+  }
 
   std::vector<std::string> ServerLog() const { return standin::ReadLines(State + "server.log"); }
   std::vector<std::string> ToolsLog() const { return standin::ReadLines(State + "tools.log"); }
