@@ -2,6 +2,7 @@
 # One entry point for a Debian 12 machine:
 #   ./dev.sh test   install what is missing, build both targets, run every test (Linux and Wine)
 #   ./dev.sh demo   install what is missing, build, lay out the demo installation, start the wizard on it
+#   ./dev.sh demo windows   the same for the Windows program, under Wine on the Windows test installation
 #   ./dev.sh build  install what is missing and build both targets
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -85,7 +86,16 @@ case "${1:-test}" in
   deps) install_packages ;;
   build) install_packages; build ;;
   test) install_packages; build; run_tests ;;
-  # The Linux demo needs the Linux program alone.
-  demo) install_packages; build linux V4Brantmoor; exec "$ROOT/tools/demo.sh" ;;
-  *) echo "usage: $0 test|demo|build|deps" >&2; exit 2 ;;
+  demo)
+    install_packages
+    if [ "${2:-}" = windows ]; then
+      # The Windows program, the installation's parts and the walk that takes the pictures.
+      build windows V4Brantmoor brantmoor_wine_kit brantmoor_wizard_walk
+      exec "$ROOT/tools/demo-windows.sh"
+    fi
+    # The Linux demo needs the Linux program alone.
+    build linux V4Brantmoor
+    exec "$ROOT/tools/demo.sh"
+    ;;
+  *) echo "usage: $0 test|demo [windows]|build|deps" >&2; exit 2 ;;
 esac
