@@ -12,6 +12,8 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+. "$ROOT/tools/lib.sh"
 BUILD=$ROOT/build/windows
 WINE_RUN=$BUILD/wine-run.sh
 PROGRAM=$BUILD/program/V4Brantmoor.exe
@@ -67,16 +69,7 @@ export LC_ALL=de_DE.UTF-8
 if [ -z "${DISPLAY:-}" ]; then
   command -v Xvfb >/dev/null && command -v import >/dev/null && command -v xdpyinfo >/dev/null ||
     die "without a display the demo needs Xvfb, ImageMagick and xdpyinfo (./dev.sh deps)"
-  NUMBER=
-  for n in $(seq 90 150); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then NUMBER=$n; break; fi
-  done
-  [ -n "$NUMBER" ] || die "no free X display number"
-  Xvfb ":$NUMBER" -screen 0 1024x768x24 -nolisten tcp >"$DEMO/windows-xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$NUMBER"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || die "Xvfb did not start (see $DEMO/windows-xvfb.log)"
+  start_xvfb "$DEMO/windows-xvfb.log"
   WALKED=yes
   rm -rf "$SHOTS"
   mkdir -p "$SHOTS"

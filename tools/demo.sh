@@ -11,6 +11,8 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+. "$ROOT/tools/lib.sh"
 PROGRAM=$ROOT/build/linux/program/V4Brantmoor
 DEMO=${BRANTMOOR_DEMO_DIR:-$ROOT/demo}
 INSTALL=$DEMO/installation
@@ -160,16 +162,7 @@ if [ -n "${DISPLAY:-}" ]; then
 else
   command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null ||
     die "without a display the demo needs Xvfb, xdotool and ImageMagick (./dev.sh deps)"
-  NUMBER=
-  for n in $(seq 90 150); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then NUMBER=$n; break; fi
-  done
-  [ -n "$NUMBER" ] || die "no free X display number"
-  Xvfb ":$NUMBER" -screen 0 1024x768x24 -nolisten tcp >"$DEMO/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$NUMBER"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || die "Xvfb did not start (see $DEMO/xvfb.log)"
+  start_xvfb "$DEMO/xvfb.log"
 
   say "starting the wizard under Xvfb ($DISPLAY)"
   QT_QPA_PLATFORM=xcb "$PROGRAM" >"$DEMO/wizard.log" 2>&1 &

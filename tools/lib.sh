@@ -21,3 +21,18 @@ absolute() {
     *) printf '%s/%s\n' "$PWD" "${1%/}" ;;
   esac
 }
+
+# start_xvfb <log file>: a virtual X server (1024x768) on a free display number, for a program walked
+# without a display; exports DISPLAY and sets XVFB_PID, which the caller ends.
+start_xvfb() {
+  local log=$1 number="" n
+  for n in $(seq 90 150); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then number=$n; break; fi
+  done
+  [ -n "$number" ] || die "no free X display number"
+  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >"$log" 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$number"
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  xdpyinfo >/dev/null 2>&1 || die "Xvfb did not start (see $log)"
+}
