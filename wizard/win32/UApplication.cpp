@@ -13,14 +13,7 @@ void InitializeApplication() {
 
 void DispatchApplicationMessage(MSG& AMessage) {
   HWND root = AMessage.hwnd ? GetAncestor(AMessage.hwnd, GA_ROOT) : nullptr;
-  if (root && HasDialogKeyboard(root)) {
-    // Escape cancels whatever has the focus; a multi-line edit would otherwise take it for itself.
-    if (AMessage.message == WM_KEYDOWN && AMessage.wParam == VK_ESCAPE) {
-      SendMessageW(root, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-      return;
-    }
-    if (IsDialogMessageW(root, &AMessage)) return;
-  }
+  if (root && HasDialogKeyboard(root) && IsDialogMessageW(root, &AMessage)) return;
   TranslateMessage(&AMessage);
   DispatchMessageW(&AMessage);
 }

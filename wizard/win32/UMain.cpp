@@ -1,5 +1,7 @@
 #include "wizard/win32/UMain.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -29,6 +31,15 @@ const wchar_t* const kNotes[] = {
     L"erzeugt.",
     L"Trotzdem sollten Sie eine regelmäßige und aktuelle Sicherung ihrer Daten vorhalten können.",
 };
+
+// The read-only memo leaves Tab, Return and Escape to the dialog keyboard (a multi-line edit would keep
+// them all), so the focus can leave it and Return and Escape work as on the buttons.
+LRESULT CALLBACK MemoKeys(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM ALParam, UINT_PTR, DWORD_PTR) {
+  LRESULT result = DefSubclassProc(AWindow, AMessage, AWParam, ALParam);
+  if (AMessage == WM_GETDLGCODE)
+    result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+  return result;
+}
 
 HICON LoadProgramIcon(int ASize) {
   return static_cast<HICON>(
@@ -142,6 +153,7 @@ void TFrmMain::CreateControls() {
   SetWindowPos(cxmStatus, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
   // No limit of the default 32767 characters: a long run must not lose its last lines.
   SendMessageW(cxmStatus, EM_SETLIMITTEXT, 0, 0);
+  SetWindowSubclass(cxmStatus, MemoKeys, 0, 0);
   FStatusLines.Attach(cxmStatus);
 
   const DWORD button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
