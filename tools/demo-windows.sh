@@ -34,12 +34,6 @@ XVFB_PID=
 WALK_PID=
 LAST_LINE=
 
-say() { printf '== %s\n' "$*"; }
-die() {
-  printf 'demo: %s\n' "$*" >&2
-  exit 1
-}
-
 # Wine keeps a session per prefix, bound to the display it started on: end it before and after.
 stop_wine() { WINEPREFIX="$PREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; }
 

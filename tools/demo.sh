@@ -27,7 +27,6 @@ XVFB_PID=
 # Printed last, after the server is stopped: what a person looks at next.
 LAST_LINE=
 
-say() { printf '== %s\n' "$*"; }
 die() {
   printf 'demo: %s\n' "$*" >&2
   exit 1

@@ -9,6 +9,9 @@ die() {
   exit 1
 }
 
+# say <text>: a step of a script, as a heading line.
+say() { printf '== %s\n' "$*"; }
+
 usage() {
   sed -n '2,/^set -euo/p' "$0" | sed -e '/^set -euo/d' -e 's/^# \{0,1\}//' >&2
   exit 2
