@@ -48,6 +48,20 @@ std::string WindowsPath(std::string APath) {
   return APath;
 }
 
+// The names of the files in a folder (with its closing backslash).
+std::vector<std::string> FilesIn(const std::string& AFolder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(WideFromUtf8(AFolder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      names.push_back(Utf8FromWide(found.cFileName, wcslen(found.cFileName)));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
 class WizardEndToEnd : public ::testing::Test {
  protected:
   // Lays out the installation and puts the program into its installation folder, as the product has it.
@@ -191,6 +205,8 @@ TEST_F(WizardEndToEnd, ForeignAttachmentForcedClosedAndEveryDatabaseBackedUp) {
   EXPECT_EQ(wizard.WaitForExit(kStep), 0u);
 
   ExpectEveryDatabaseBackedUpAndOnline(*Installation);
+  EXPECT_THAT(FilesIn(Installation->BackupFolder()),
+              ::testing::UnorderedElementsAre("Mobil.fbk", "Zeiterfassung.fbk", "Zeiterfassung_2.fbk"));
   // The administrator's program was ended; the other account's came after the delete and was only listed.
   EXPECT_THAT(Installation->Attachments("Mobil"), ElementsAre(kLateAttachment));
   EXPECT_THAT(Installation->Statements("Mobil"),
