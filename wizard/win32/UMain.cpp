@@ -260,7 +260,7 @@ void TFrmMain::Layout() {
   int noteTop = pageTop + Scaled(12);
   for (TcxZibLabel* label : {cxZibSicherungInfo1.get(), cxZibSicherungInfo2.get(), cxZibSicherungInfo3.get(),
                              cxZibSicherungInfo4.get()}) {
-    const SIZE size = label->TextSize(width);
+    const SIZE size = label->TextSize(width - 2 * Scaled(12));
     MoveWindow(label->Handle(), Scaled(12), noteTop, size.cx, size.cy, TRUE);
     noteTop += step;
   }
