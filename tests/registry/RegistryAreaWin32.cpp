@@ -88,9 +88,14 @@ class TWin32RegistryArea final : public TRegistryArea {
     SetAccess(ARoot, APath, KEY_QUERY_VALUE);
   }
 
-  // Wine and Windows refuse a non-volatile key below a volatile one.
+  // Wine and Windows refuse a non-volatile key below a volatile one. The keys above it are made
+  // first, non-volatile: made with it, they would be volatile too and refuse the other tests' keys.
   void RefuseKeysBelow(TRegistryRoot ARoot, const std::string& APath) override {
     HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(RootOf(ARoot), Wide(APath.substr(0, APath.rfind('\\'))).c_str(), 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
     ASSERT_EQ(RegCreateKeyExW(RootOf(ARoot), Wide(APath).c_str(), 0, nullptr, REG_OPTION_VOLATILE,
                               KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
