@@ -4,25 +4,12 @@
 #include <vector>
 
 #include "platform/win32/Utf16Text.h"
+#include "wizard/MessageTexts.h"
 #include "wizard/win32/UApplication.h"
 #include "wizard/win32/UFonts.h"
 #include "wizard/win32/UWindow.h"
 
 namespace {
-
-const wchar_t* TitleOf(TMsgDlgType AType) {
-  switch (AType) {
-    case TMsgDlgType::mtWarning:
-      return L"Warnung";
-    case TMsgDlgType::mtError:
-      return L"Fehler";
-    case TMsgDlgType::mtInformation:
-      return L"Informationen";
-    case TMsgDlgType::mtConfirmation:
-      return L"Bestätigen";
-  }
-  return L"";
-}
 
 const wchar_t* IconOf(TMsgDlgType AType) {
   switch (AType) {
@@ -38,34 +25,43 @@ const wchar_t* IconOf(TMsgDlgType AType) {
   return IDI_INFORMATION;
 }
 
+// A button of the dialog: its text and answer, and its control identifier.
 struct TButtonDef {
   TMsgDlgBtn Button;
-  const wchar_t* Caption;
+  std::wstring Caption;
   int Id;
   TModalResult Result;
 };
 
-// In the order the buttons stand in the row.
-const TButtonDef kButtons[] = {
-    {mbYes, L"&Ja", IDYES, TModalResult::mrYes},
-    {mbNo, L"&Nein", IDNO, TModalResult::mrNo},
-    {mbOK, L"OK", IDOK, TModalResult::mrOk},
-    {mbCancel, L"Abbrechen", IDCANCEL, TModalResult::mrCancel},
-};
+int IdOf(TMsgDlgBtn AButton) {
+  switch (AButton) {
+    case mbYes:
+      return IDYES;
+    case mbNo:
+      return IDNO;
+    case mbOK:
+      return IDOK;
+    case mbCancel:
+      return IDCANCEL;
+  }
+  return 0;
+}
 
 class TMessageForm : public TWindow {
  public:
   TMessageForm(HWND AOwner, const std::string& AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
                TMsgDlgBtn ADefault)
       : FOwner(AOwner), FFont(WizardFont()) {
-    for (const TButtonDef& def : kButtons)
-      if (AButtons & def.Button) FButtons.push_back(def);
+    for (const TMessageButton& def : kMessageButtons)
+      if (AButtons & def.Button)
+        FButtons.push_back({def.Button, WideFromUtf8(def.Caption), IdOf(def.Button), def.Result});
     for (const TButtonDef& def : FButtons)
       if (def.Button == ADefault) FDefaultId = def.Id;
     if (!FDefaultId && !FButtons.empty()) FDefaultId = FButtons.front().Id;
     FEscapeId = EscapeId();
 
-    CreateHandle(L"TMessageForm", TitleOf(AType), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+    CreateHandle(L"TMessageForm", WideFromUtf8(MessageTitle(AType)),
+                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
                  WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, 0, 0, 0, 0, AOwner);
     SetDialogKeyboard(Handle());
     // The close box closes only when some button answers as Escape does.
@@ -84,7 +80,7 @@ class TMessageForm : public TWindow {
     for (const TButtonDef& def : FButtons) {
       const DWORD style =
           WS_CHILD | WS_VISIBLE | WS_TABSTOP | (def.Id == FDefaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-      HWND button = CreateWindowExW(0, L"BUTTON", def.Caption, style, 0, 0, 0, 0, Handle(),
+      HWND button = CreateWindowExW(0, L"BUTTON", def.Caption.c_str(), style, 0, 0, 0, 0, Handle(),
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(def.Id)), instance, nullptr);
       SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Get()), FALSE);
     }

@@ -41,9 +41,11 @@ LRESULT CALLBACK MemoKeys(HWND AWindow, UINT AMessage, WPARAM AWParam, LPARAM AL
   return result;
 }
 
+// Shared with the module: loaded once per size, never freed by us, so every form and the window class
+// can keep them.
 HICON LoadProgramIcon(int ASize) {
-  return static_cast<HICON>(
-      LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, ASize, ASize, LR_DEFAULTCOLOR));
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, ASize, ASize,
+                                       LR_DEFAULTCOLOR | LR_SHARED));
 }
 
 // Lines of an entry end in CRLF, as the edit control breaks lines.
@@ -87,16 +89,16 @@ TFrmMain::TFrmMain(TBackupHost AHost) : FBehaviour(*this, std::move(AHost)) {
   FTitleFont = TFontHandle(title);
   FIcon = LoadProgramIcon(Scaled(48));
   HICON bigIcon = LoadProgramIcon(GetSystemMetrics(SM_CXICON));
-  FSmallIcon = LoadProgramIcon(GetSystemMetrics(SM_CXSMICON));
+  HICON smallIcon = LoadProgramIcon(GetSystemMetrics(SM_CXSMICON));
 
   RECT frame{0, 0, Scaled(635), Scaled(333)};
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
   CreateHandle(L"TFrmMain", L"Brantmoor V4", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
                CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-               bigIcon, FSmallIcon);
+               bigIcon, smallIcon);
   dxWizard = Handle();
   SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
-  SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FSmallIcon));
+  SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
   SetDialogKeyboard(Handle());
   FDialogs.SetOwner(Handle());
   CreateControls();
@@ -105,8 +107,6 @@ TFrmMain::TFrmMain(TBackupHost AHost) : FBehaviour(*this, std::move(AHost)) {
 
 TFrmMain::~TFrmMain() {
   if (Handle()) DestroyWindow(Handle());
-  if (FIcon) DestroyIcon(FIcon);
-  if (FSmallIcon) DestroyIcon(FSmallIcon);
 }
 
 HWND TFrmMain::CreateControl(const wchar_t* AClass, const wchar_t* AText, DWORD AStyle, int AId,

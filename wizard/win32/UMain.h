@@ -103,7 +103,6 @@ class TFrmMain : public TWindow, private IWizardFace {
   TFontHandle FFont;
   TFontHandle FTitleFont;
   HICON FIcon = nullptr;
-  HICON FSmallIcon = nullptr;
   HWND FTitle = nullptr;
   HWND FDescription = nullptr;
   HWND FIconControl = nullptr;
