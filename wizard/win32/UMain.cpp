@@ -281,6 +281,9 @@ void TFrmMain::PaintBands(HDC ADeviceContext) {
 }
 
 void TFrmMain::ButtonClicked(int AId) {
+  // While a modal dialog holds the wizard, no button of it can be pressed: a click that still arrives
+  // (queued before, or sent by another program) would act under the dialog.
+  if (!IsWindowEnabled(Handle())) return;
   // Escape arrives as Cancel whatever the button's state; the behaviour decides. Other buttons act
   // only when they can be pressed.
   if (AId != kCancelButtonId) {

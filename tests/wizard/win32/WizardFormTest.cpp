@@ -397,6 +397,39 @@ TEST_F(WizardFormTest, CloseBoxDuringARunWaitsForTheVerdict) {
   EXPECT_TRUE(TakeQuitMessage());
 }
 
+// While the Cancel question holds the wizard, a click that reaches one of its buttons (queued before, or
+// sent by another program) does nothing: no run under the question, no second question, no close.
+TEST_F(WizardFormTest, ButtonsDoNothingWhileTheCancelQuestionIsOpen) {
+  const struct {
+    const wchar_t* Button;
+    bool StatusPage;
+  } cases[] = {
+      {L"&Weiter", false},
+      {L"&Zurück", true},
+      {L"&Fertig", true},
+      {L"&Abbruch", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Button, c.Button + wcslen(c.Button)));
+    FWatch.reset();
+    FForm.reset();
+    TakeQuitMessage();
+    Show();
+    if (c.StatusPage) Click(L"&Weiter");
+    const std::wstring memo = MemoText();
+    const std::size_t boxes = FAnswers.Boxes().size();
+    FAnswers.Answer(L"&Nein");
+    // Handled in the question's own message loop, before the answer comes.
+    PostMessageW(Button(c.Button), BM_CLICK, 0, 0);
+    Click(L"&Abbruch");
+    EXPECT_TRUE(IsWindow(Window())) << "closed under the question";
+    EXPECT_EQ(OnStatusPage(), c.StatusPage) << "the page changed under the question";
+    EXPECT_EQ(MemoText(), memo) << "a run under the question";
+    EXPECT_EQ(FAnswers.Boxes().size(), boxes + 1) << "a second question";
+    EXPECT_FALSE(TakeQuitMessage());
+  }
+}
+
 TEST_F(WizardFormTest, CloseBoxClosesWithoutAQuestion) {
   Show();
   SendMessageW(Window(), WM_CLOSE, 0, 0);
