@@ -35,6 +35,8 @@ struct TSeenBox {
 inline const std::wstring kEscape = L"<Escape>";
 inline const std::wstring kReturn = L"<Return>";
 inline const std::wstring kCloseBox = L"<Close>";
+// Tab to the next button, then Return on it.
+inline const std::wstring kTabReturn = L"<Tab><Return>";
 
 inline std::wstring WindowClassOf(HWND AWindow) {
   wchar_t name[64] = {};
@@ -143,6 +145,10 @@ class TBoxAnswerer {
     if (AHow == kEscape) {
       PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 0);
     } else if (AHow == kReturn) {
+      PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0);
+    } else if (AHow == kTabReturn) {
+      // The dialog keyboard moves the focus, then reads it again for Return.
+      PostMessageW(focus, WM_KEYDOWN, VK_TAB, 0);
       PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0);
     } else if (AHow == kCloseBox) {
       PostMessageW(ABox, WM_CLOSE, 0, 0);
