@@ -17,7 +17,7 @@ PACKAGES=(
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
-  util-linux procps locales
+  util-linux procps locales fonts-wine
 )
 
 # Only the fuzz command needs these.
