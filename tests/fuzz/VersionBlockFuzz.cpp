@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -32,7 +34,16 @@ void CheckValue(const std::vector<std::uint8_t>& ABlock, const char* APath) {
   std::memcpy(copy.data(), at, length);
 }
 
-std::string TemporaryFile() { return "/tmp/brantmoor-fuzz-version-" + std::to_string(getpid()); }
+// The file the block is written into, one per process, removed when the process ends (kept in a plain
+// array, which no destructor takes away before the removal runs).
+const char* TemporaryFile() {
+  static char path[64] = {};
+  if (!path[0]) {
+    std::snprintf(path, sizeof path, "/tmp/brantmoor-fuzz-version-%ld", static_cast<long>(getpid()));
+    std::atexit([] { std::remove(path); });
+  }
+  return path;
+}
 
 }  // namespace
 
