@@ -43,6 +43,11 @@ TEST(ProgramResources, ManifestAsksForAdministratorRights) {
         "level=\"requireAdministrator\"", "uiAccess=\"false\"", "processorArchitecture=\"amd64\""}) {
     EXPECT_NE(manifest.find(expected), std::string::npos) << expected;
   }
+  // The Win32 wizard is drawn with the common controls 6.
+  const std::size_t dependency = manifest.find("name=\"Microsoft.Windows.Common-Controls\"");
+  ASSERT_NE(dependency, std::string::npos);
+  EXPECT_NE(manifest.find("version=\"6.0.0.0\"", dependency), std::string::npos);
+  EXPECT_LT(manifest.find("<dependentAssembly>"), dependency);
 }
 
 TEST(ProgramResources, MainIconHoldsFiveSizesAtThirtyTwoBits) {

@@ -8,23 +8,10 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "wizard/MessageTexts.h"
 #include "wizard/WizardBehaviour.h"
 
 namespace {
-
-QString TitleOf(TMsgDlgType AType) {
-  switch (AType) {
-    case TMsgDlgType::mtWarning:
-      return QStringLiteral("Warnung");
-    case TMsgDlgType::mtError:
-      return QStringLiteral("Fehler");
-    case TMsgDlgType::mtInformation:
-      return QStringLiteral("Informationen");
-    case TMsgDlgType::mtConfirmation:
-      return QStringLiteral("Bestätigen");
-  }
-  return {};
-}
 
 QMessageBox::Icon IconOf(TMsgDlgType AType) {
   switch (AType) {
@@ -40,20 +27,20 @@ QMessageBox::Icon IconOf(TMsgDlgType AType) {
   return QMessageBox::NoIcon;
 }
 
-struct TButtonDef {
-  TMsgDlgBtn Button;
-  const char* Caption;
-  QMessageBox::ButtonRole Role;
-  TModalResult Result;
-};
-
-// In the order the buttons stand in the row.
-const TButtonDef kButtons[] = {
-    {mbYes, "&Ja", QMessageBox::YesRole, TModalResult::mrYes},
-    {mbNo, "&Nein", QMessageBox::NoRole, TModalResult::mrNo},
-    {mbOK, "OK", QMessageBox::AcceptRole, TModalResult::mrOk},
-    {mbCancel, "Abbrechen", QMessageBox::RejectRole, TModalResult::mrCancel},
-};
+// The role each answer plays for QMessageBox (which button Escape presses).
+QMessageBox::ButtonRole RoleOf(TMsgDlgBtn AButton) {
+  switch (AButton) {
+    case mbYes:
+      return QMessageBox::YesRole;
+    case mbNo:
+      return QMessageBox::NoRole;
+    case mbOK:
+      return QMessageBox::AcceptRole;
+    case mbCancel:
+      return QMessageBox::RejectRole;
+  }
+  return QMessageBox::InvalidRole;
+}
 
 // QMessageBox fixes its size only when it is shown; centre it then.
 class TCentredMessageBox : public QMessageBox {
@@ -82,13 +69,13 @@ class TCentredMessageBox : public QMessageBox {
 
 TModalResult MessageDlg(const QString& AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
                         TMsgDlgBtn ADefault) {
-  TCentredMessageBox box(IconOf(AType), TitleOf(AType), AText, QMessageBox::NoButton,
+  TCentredMessageBox box(IconOf(AType), QString::fromUtf8(MessageTitle(AType)), AText, QMessageBox::NoButton,
                          QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   std::vector<std::pair<QAbstractButton*, TModalResult>> results;
-  for (const TButtonDef& def : kButtons) {
+  for (const TMessageButton& def : kMessageButtons) {
     if (!(AButtons & def.Button)) continue;
-    QPushButton* button = box.addButton(QString::fromUtf8(def.Caption), def.Role);
+    QPushButton* button = box.addButton(QString::fromUtf8(def.Caption), RoleOf(def.Button));
     results.emplace_back(button, def.Result);
     if (def.Button == ADefault) box.setDefaultButton(button);
   }

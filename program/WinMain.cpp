@@ -1,0 +1,24 @@
+// V4Brantmoor: prepares the migration of the time recording from version 4 to version 5 (Win32 wizard).
+
+#include <windows.h>
+
+#include "program/DefaultBrand.h"
+#include "wizard/WizardBehaviour.h"
+#include "wizard/win32/UApplication.h"
+#include "wizard/win32/UDialogs.h"
+#include "wizard/win32/UMain.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int AShowCommand) {
+  InitializeApplication();
+  UseDefaultBrand();
+  try {
+    // The form is a top-level window without owner, so it has the program's task-bar button.
+    TFrmMain FrmMain;
+    FrmMain.Show(AShowCommand);
+    RunMessageLoop();
+  } catch (...) {
+    // A form that cannot be made: its failure is shown, and the program ends as after a close.
+    ShowFailure(nullptr, CurrentFailureMessage());
+  }
+  return 0;
+}

@@ -1,0 +1,36 @@
+#include "wizard/win32/UApplication.h"
+
+#include <commctrl.h>
+
+#include "wizard/win32/UWindow.h"
+
+void InitializeApplication() {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
+  InitCommonControlsEx(&controls);
+}
+
+void DispatchApplicationMessage(MSG& AMessage) {
+  HWND root = AMessage.hwnd ? GetAncestor(AMessage.hwnd, GA_ROOT) : nullptr;
+  if (root && HasDialogKeyboard(root) && IsDialogMessageW(root, &AMessage)) return;
+  TranslateMessage(&AMessage);
+  DispatchMessageW(&AMessage);
+}
+
+void ProcessMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    DispatchApplicationMessage(message);
+  }
+}
+
+int RunMessageLoop() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchApplicationMessage(message);
+  return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
+}
