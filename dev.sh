@@ -4,6 +4,8 @@
 #   ./dev.sh demo   install what is missing, build, lay out the demo installation, start the wizard on it
 #   ./dev.sh demo windows   the same for the Windows program, under Wine on the Windows test installation
 #   ./dev.sh build  install what is missing and build both targets
+#   ./dev.sh fuzz [seconds]  install clang, build the parsers' fuzz harnesses, run each for the seconds
+#                   given (60 by default) on its corpus
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -19,9 +21,12 @@ PACKAGES=(
   util-linux procps locales fonts-wine
 )
 
+# Only the fuzz command needs these.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
 install_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && { german_locale; return 0; }
@@ -82,6 +87,21 @@ run_tests() {
   return $status
 }
 
+# fuzz <seconds>: each harness in turn on its checked-in corpus; what it adds goes to build/fuzz/corpus,
+# what makes it fail to build/fuzz/crashes. Fails when a harness finds a fault.
+fuzz() {
+  build fuzz
+  local status=0 harness
+  for harness in AliasFile HiveRead HiveWrite VersionBlock CommandLine TextConversion; do
+    local corpus=$ROOT/build/fuzz/corpus/$harness crashes=$ROOT/build/fuzz/crashes/$harness
+    mkdir -p "$corpus" "$crashes"
+    echo "== fuzz: $harness for $1 s"
+    "$ROOT/build/fuzz/tests/fuzz/fuzz_$harness" -max_total_time="$1" -print_final_stats=1 \
+      -artifact_prefix="$crashes/" "$corpus" "$ROOT/tests/fuzz/corpus/$harness" || status=1
+  done
+  return $status
+}
+
 case "${1:-test}" in
   deps) install_packages ;;
   build) install_packages; build ;;
@@ -97,5 +117,6 @@ case "${1:-test}" in
     build linux V4Brantmoor
     exec "$ROOT/tools/demo.sh"
     ;;
-  *) echo "usage: $0 test|demo [windows]|build|deps" >&2; exit 2 ;;
+  fuzz) install_packages "${FUZZ_PACKAGES[@]}"; fuzz "${2:-60}" ;;
+  *) echo "usage: $0 test|demo [windows]|build|deps|fuzz [seconds]" >&2; exit 2 ;;
 esac

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "backup/AliasFile.h"
 #include "foundation/Exceptions.h"
 #include "foundation/NumberConversion.h"
 #include "foundation/UBrandingInfo.h"
@@ -13,21 +14,6 @@
 namespace {
 
 constexpr std::int32_t kDefaultPort = 3051;
-
-// One alias-file line: the alias before the first "=", the database file after it up to the first "#".
-// Nothing is trimmed.
-void SplitAliasLine(const std::string& ALine, std::string& AAlias, std::string& ADatabase) {
-  const std::size_t eq = ALine.find('=');
-  const std::size_t hash = ALine.find('#');
-  const std::size_t e = eq == std::string::npos ? 0 : eq + 1;  // 1-based, 0: none
-  const std::size_t h = hash == std::string::npos ? 0 : hash + 1;
-  AAlias = e > 1 ? ALine.substr(0, e - 1) : std::string();
-  if (h == 0) {
-    ADatabase = ALine.substr(e);
-  } else {
-    ADatabase = h > e + 1 ? ALine.substr(e, h - e - 1) : std::string();
-  }
-}
 
 }  // namespace
 
@@ -112,23 +98,7 @@ void TBackupHelper::ReadAliases() {
   if (!ReadAllBytes(fileName, content, error)) {
     throw EInOutError("Die Alias-Datei kann nicht gelesen werden: " + fileName + " (" + SystemErrorText(error) + ")");
   }
-  // A file saved with a UTF-8 byte-order mark is UTF-8 throughout; any other is in the ANSI code page.
-  const bool utf8 = content.rfind("\xEF\xBB\xBF", 0) == 0;
-  if (utf8) content.erase(0, 3);
-
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    std::string line = content.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#' || line[0] == '[') continue;
-    std::string alias, database;
-    SplitAliasLine(utf8 ? line : AnsiToUtf8(line), alias, database);
-    FAlias->push_back(alias);
-    FDatenbank->push_back(database);
-  }
+  ParseAliasFile(std::move(content), *FAlias, *FDatenbank);
 }
 
 std::string TBackupHelper::ReadUserRegistryValue(const std::string& AKeyPath, const std::string& AValueName) {

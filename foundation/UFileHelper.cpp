@@ -1,5 +1,6 @@
 #include "foundation/UFileHelper.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -84,11 +85,15 @@ void WriteLine(const std::string& AFilePath, const std::string& AContent, bool A
                       "): " + AFilePath);
 }
 
-// The zero-terminated UTF-16 text at AValue, never beyond ALength units.
-std::string TextAt(const void* AValue, std::uint32_t ALength) {
+// The zero-terminated UTF-16 text at AValue, never beyond ALength units nor the end of ABuffer.
+std::string TextAt(const void* AValue, std::uint32_t ALength, const std::vector<std::uint8_t>& ABuffer) {
   std::u16string text;
   const auto* bytes = static_cast<const unsigned char*>(AValue);
-  for (std::uint32_t i = 0; i < ALength; ++i) {
+  const auto at = reinterpret_cast<std::uintptr_t>(bytes);
+  const auto begin = reinterpret_cast<std::uintptr_t>(ABuffer.data());
+  if (at < begin || at > begin + ABuffer.size()) return std::string();
+  const std::size_t units = std::min<std::size_t>(ALength, (begin + ABuffer.size() - at) / 2);
+  for (std::size_t i = 0; i < units; ++i) {
     char16_t c;
     std::memcpy(&c, bytes + 2 * i, sizeof c);
     if (c == 0) break;
@@ -184,7 +189,7 @@ std::string TFileHelper::GetFileLastChangeDate(const std::string& AFilePath, boo
     std::memcpy(&translation, value, sizeof translation);
     const std::string name =
         "\\StringFileInfo\\" + Hex4(translation & 0xFFFF) + Hex4(translation >> 16) + "\\Comments";
-    if (QueryVersionValue(buffer, name, value, length) && value) comment = TextAt(value, length);
+    if (QueryVersionValue(buffer, name, value, length) && value) comment = TextAt(value, length, buffer);
   }
   const TFormatSettings& settings = FormatSettings();
   const TDate fallback = StrToDate("01.01.1900", settings);

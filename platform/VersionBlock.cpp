@@ -42,11 +42,13 @@ bool ReadNode(const std::uint8_t* ABlock, std::size_t AStart, std::size_t ALimit
   }
   ANode.Value = Align4(pos);
   const std::size_t valueBytes = ANode.Type == 1 ? std::size_t{ANode.ValueLength} * 2 : ANode.ValueLength;
-  if (ANode.Value + valueBytes > ANode.End) {
-    // A text value whose length counts bytes instead of units still lies within the node.
-    if (ANode.Type != 1 || ANode.Value + ANode.ValueLength > ANode.End) return false;
-  }
   ANode.Children = Align4(ANode.Value + valueBytes);
+  if (ANode.Value + valueBytes > ANode.End) {
+    // A text value whose length counts bytes instead of units still lies within the node; it is
+    // handed out as the whole units those bytes hold, so no reader goes past the node.
+    if (ANode.Type != 1 || ANode.Value + ANode.ValueLength > ANode.End) return false;
+    ANode.ValueLength = static_cast<std::uint16_t>(ANode.ValueLength / 2);
+  }
   return true;
 }
 

@@ -108,10 +108,4 @@ fi
 
 say "backup files in $BACKUP_FOLDER"
 if [ -d "$BACKUP_FOLDER" ]; then ls -l "$BACKUP_FOLDER"; else echo "   (none: the folder was not created)"; fi
-if compgen -G "$SHOTS/*.png" >/dev/null; then
-  say "screenshots in $SHOTS"
-  ls -1 "$SHOTS"
-fi
-if [ -d "$BACKUP_FOLDER" ]; then where="backups in $BACKUP_FOLDER"; else where="no backup folder was made"; fi
-if compgen -G "$SHOTS/*.png" >/dev/null; then where="$where; screenshots in $SHOTS"; fi
-LAST_LINE="Demo finished: $where"
+demo_last_line "$BACKUP_FOLDER" "$SHOTS"

@@ -235,10 +235,4 @@ if command -v gbak >/dev/null && compgen -G "$BACKUP_FOLDER/*.fbk" >/dev/null; t
     fi
   done
 fi
-if compgen -G "$SHOTS/*.png" >/dev/null; then
-  say "screenshots in $SHOTS"
-  ls -1 "$SHOTS"
-fi
-if [ -d "$BACKUP_FOLDER" ]; then where="backups in $BACKUP_FOLDER"; else where="no backup folder was made"; fi
-if compgen -G "$SHOTS/*.png" >/dev/null; then where="$where; screenshots in $SHOTS"; fi
-LAST_LINE="Demo finished: $where"
+demo_last_line "$BACKUP_FOLDER" "$SHOTS"

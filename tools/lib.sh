@@ -39,3 +39,16 @@ start_xvfb() {
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   xdpyinfo >/dev/null 2>&1 || die "Xvfb did not start (see $log)"
 }
+
+# demo_last_line <backup folder> <screenshot folder>: lists the screenshots and sets LAST_LINE, the
+# demo's closing line that says where to look.
+demo_last_line() {
+  local backups=$1 shots=$2 where
+  if compgen -G "$shots/*.png" >/dev/null; then
+    say "screenshots in $shots"
+    ls -1 "$shots"
+  fi
+  if [ -d "$backups" ]; then where="backups in $backups"; else where="no backup folder was made"; fi
+  if compgen -G "$shots/*.png" >/dev/null; then where="$where; screenshots in $shots"; fi
+  LAST_LINE="Demo finished: $where"
+}

@@ -235,7 +235,22 @@ std::vector<std::string> FormatValue(const THiveValue& AValue) {
   return lines;
 }
 
-bool IsBlank(const std::string& ALine) { return TrimLeft(ALine).empty(); }
+// A line as read keeps a carriage return before its line feed, so a write gives it back byte for byte
+// (a line ending in CR CR LF must not turn into one ending in CR LF); its text is without it.
+std::string TextOf(const std::string& ALine) {
+  return !ALine.empty() && ALine.back() == '\r' ? ALine.substr(0, ALine.size() - 1) : ALine;
+}
+
+bool IsBlank(const std::string& ALine) { return TrimLeft(TextOf(ALine)).empty(); }
+
+// A hex value whose last line ends in a continuation that nothing took up (the section or file ended):
+// a line written after it would be joined into it.
+bool EndsOpen(const std::vector<std::string>& ALines) {
+  std::string name;
+  std::string data;
+  return !ALines.empty() && SplitValueLine(TextOf(ALines.front()), name, data) && IsHexData(data) &&
+         EndsWithContinuation(TextOf(ALines.back()));
+}
 
 }  // namespace
 
@@ -284,10 +299,8 @@ THive THive::Parse(const std::string& ABytes) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(pos, end - pos);
-    bool crlf = !line.empty() && line.back() == '\r';
-    if (crlf) line.pop_back();
     if (!lineEndKnown && end < text.size()) {
-      hive.FLineEnd = crlf ? "\r\n" : "\n";
+      hive.FLineEnd = !line.empty() && line.back() == '\r' ? "\r\n" : "\n";
       lineEndKnown = true;
     }
     lines.push_back(line);
@@ -295,11 +308,11 @@ THive THive::Parse(const std::string& ABytes) {
   }
 
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+    const std::string line = TextOf(lines[i]);
     std::string trimmed = TrimLeft(line);
     if (!trimmed.empty() && trimmed[0] == '[') {
       TSection section;
-      section.HeaderLine = line;
+      section.HeaderLine = lines[i];
       std::string header = TrimRight(trimmed);
       if (header.size() >= 2 && header.back() == ']') {
         section.KeyFold = FoldKeyPath(header.substr(1, header.size() - 2));
@@ -308,20 +321,20 @@ THive THive::Parse(const std::string& ABytes) {
       continue;
     }
     if (hive.FSections.empty()) {
-      hive.FPreamble.push_back(line);
+      hive.FPreamble.push_back(lines[i]);
       continue;
     }
     TEntry entry;
-    entry.Lines.push_back(line);
+    entry.Lines.push_back(lines[i]);
     std::string name;
     std::string data;
     if (SplitValueLine(line, name, data)) {
       if (IsHexData(data)) {
         // A key line always starts a key, also after a broken continuation.
-        while (EndsWithContinuation(entry.Lines.back()) && i + 1 < lines.size() &&
+        while (EndsWithContinuation(TextOf(entry.Lines.back())) && i + 1 < lines.size() &&
                TrimLeft(lines[i + 1]).rfind('[', 0) != 0) {
           std::string joined = TrimRight(data);
-          data = joined.substr(0, joined.size() - 1) + TrimLeft(lines[++i]);
+          data = joined.substr(0, joined.size() - 1) + TrimLeft(TextOf(lines[++i]));
           entry.Lines.push_back(lines[i]);
         }
       }
@@ -334,22 +347,30 @@ THive THive::Parse(const std::string& ABytes) {
   return hive;
 }
 
+std::string THive::MadeLine(const std::string& AText) const {
+  return FLineEnd == "\r\n" ? AText + '\r' : AText;
+}
+
 std::string THive::Serialize() const {
-  std::vector<std::string> lines = FPreamble;
-  if (lines.empty() && FSections.empty()) lines = {kHeader, ""};
+  // Every line is kept with the carriage return it was read with; lines made here get the file's.
+  std::string text;
+  auto addRead = [&](const std::string& ALine) { text += ALine + '\n'; };
+  auto addMade = [&](const std::string& ALine) { addRead(MadeLine(ALine)); };
+  for (const std::string& line : FPreamble) addRead(line);
+  if (FPreamble.empty() && FSections.empty()) {
+    addMade(kHeader);
+    addMade("");
+  }
   for (const TSection& section : FSections) {
-    lines.push_back(section.HeaderLine);
+    addRead(section.HeaderLine);
     for (const TEntry& entry : section.Entries) {
       if (!entry.Lines.empty()) {
-        lines.insert(lines.end(), entry.Lines.begin(), entry.Lines.end());
+        for (const std::string& line : entry.Lines) addRead(line);
       } else if (entry.Value) {
-        std::vector<std::string> formatted = FormatValue(*entry.Value);
-        lines.insert(lines.end(), formatted.begin(), formatted.end());
+        for (const std::string& line : FormatValue(*entry.Value)) addMade(line);
       }
     }
   }
-  std::string text;
-  for (const std::string& line : lines) text += line + FLineEnd;
   if (FUtf16) {
     std::vector<std::uint8_t> data = Utf16LeOf(text);
     return std::string("\xFF\xFE") + std::string(data.begin(), data.end());
@@ -389,16 +410,18 @@ void THive::AddKey(const std::string& AKeyPath) {
     TSection& last = FSections.back();
     bool endsBlank = !last.Entries.empty() && last.Entries.back().Lines.size() == 1 &&
                      !last.Entries.back().Value && IsBlank(last.Entries.back().Lines[0]);
-    if (!endsBlank) last.Entries.push_back(TEntry{{""}, std::nullopt});
+    // A blank line would be joined into an open hex value; the new key's line ends it as the end did.
+    bool endsOpen = !last.Entries.empty() && EndsOpen(last.Entries.back().Lines);
+    if (!endsBlank && !endsOpen) last.Entries.push_back(TEntry{{MadeLine("")}, std::nullopt});
   } else if (FPreamble.empty()) {
-    FPreamble = {kHeader, ""};
+    FPreamble = {MadeLine(kHeader), MadeLine("")};
   } else if (!IsBlank(FPreamble.back())) {
-    FPreamble.push_back("");
+    FPreamble.push_back(MadeLine(""));
   }
   TSection section;
-  section.HeaderLine = "[" + AKeyPath + "]";
+  section.HeaderLine = MadeLine("[" + AKeyPath + "]");
   section.KeyFold = FoldKeyPath(AKeyPath);
-  section.Entries.push_back(TEntry{{""}, std::nullopt});
+  section.Entries.push_back(TEntry{{MadeLine("")}, std::nullopt});
   FSections.push_back(section);
 }
 
@@ -450,5 +473,7 @@ void THive::SetValue(const std::string& AKeyPath, const THiveValue& AValue) {
     if (previous.Value || previous.Lines.size() != 1 || !IsBlank(previous.Lines[0])) break;
     --position;
   }
+  // Before an open hex value, which would take the new value's line into its own.
+  if (position > 0 && EndsOpen(target->Entries[position - 1].Lines)) --position;
   target->Entries.insert(target->Entries.begin() + static_cast<std::ptrdiff_t>(position), TEntry{{}, AValue});
 }

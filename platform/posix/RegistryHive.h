@@ -34,8 +34,12 @@ class THive {
   void SetValue(const std::string& AKeyPath, const THiveValue& AValue);
 
  private:
+  // A line made here, ended as the file's lines end.
+  std::string MadeLine(const std::string& AText) const;
+
   struct TEntry {
-    std::vector<std::string> Lines;   // as read; empty for an entry made here
+    std::vector<std::string> Lines;   // as read, a carriage return before the line feed kept; empty
+                                      // for an entry made here
     std::optional<THiveValue> Value;  // absent for comments, blank and malformed lines
   };
   struct TSection {

@@ -1,10 +1,14 @@
 // Linux: only the slash separates, only NUL is no path character, the ANSI code page is UTF-8, and
 // symbolic links are followed.
 #include <cstdlib>
+#include <fstream>
 
 #include "PlatformCases.h"
 #include "foundation/Exceptions.h"
+#include "foundation/UFormatSettings.h"
 #include "platform/DateFormat.h"
+#include "tests/support/ElfVersionFile.h"
+#include "tests/support/VersionBlockBuilder.h"
 
 std::vector<TPathPartsCase> PlatformPathPartsCases() {
   return {
@@ -49,4 +53,31 @@ TEST_F(FileHelperFiles, FileExistsFollowsSymbolicLinks) {
   EXPECT_TRUE(TFileHelper::FileExists("link.txt", FFolder.Text()));
   EXPECT_FALSE(TFileHelper::FileExists("dangling.txt", FFolder.Text()));
   EXPECT_FALSE(TFileHelper::FileExists("sublink", FFolder.Text()));
+}
+
+// The version date of files whose Comments text lies about its length: read within the node, or not at
+// all, never past the block (the text comes last in the file's block).
+TEST_F(FileHelperFiles, VersionDateOfTextsWithLengthsInBytes) {
+  using namespace versionblock;
+  const TFormatSettings old = FormatSettings();
+  FormatSettings() = GermanFormatSettings();
+  const auto date = Utf16Bytes(u"12.10.2023");
+  const struct {
+    const char* Label;
+    std::uint16_t ValueLength;
+    const char* Expected;
+  } cases[] = {
+      {"units", 10, "12.10.2023"},
+      {"bytes", 20, "12.10.2023"},
+      {"beyond the node", 200, "01.01.1900"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const std::string path = FFolder.Text() + "/bytelength";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << ElfWithVersionSection(BlockWithComments(Node(u"Comments", 1, date, c.ValueLength)));
+    EXPECT_EQ(TFileHelper::GetFileLastChangeDate(path, false), c.Expected);
+    EXPECT_EQ(TFileHelper::GetFileVersion(path, false), "5.0.6.8");
+  }
+  FormatSettings() = old;
 }

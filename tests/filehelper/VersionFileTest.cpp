@@ -14,6 +14,7 @@
 #include "platform/Utf16Convert.h"
 #include "platform/VersionBlock.h"
 #include "platform/VersionResource.h"
+#include "tests/support/VersionBlockBuilder.h"
 
 namespace {
 
@@ -213,6 +214,46 @@ TEST(VersionBlock, ProgramBlockHoldsTheDescribedValues) {
   EXPECT_TRUE(QueryVersionValue(block, "\\stringfileinfo\\040904e4\\comments", value, length));
   EXPECT_FALSE(QueryVersionValue(block, "\\StringFileInfo\\040904E4\\ProductName", value, length));
   EXPECT_FALSE(QueryVersionValue(block, "\\StringFileInfo\\040704B0\\Comments", value, length));
+}
+
+// A text value's length, whether it counts units (as it should) or bytes, never reaches past the node:
+// a reader that takes ALength units stays within the block.
+TEST(VersionBlock, TextLengthsStayWithinTheNode) {
+  using namespace versionblock;
+  const auto date = Utf16Bytes(u"12.10.2023");
+  const auto dateWithZero = Utf16Bytes(std::u16string(u"12.10.2023") + u'\0');
+  struct TCase {
+    const char* Label;
+    std::vector<std::uint8_t> Value;
+    std::uint16_t ValueLength;
+    bool Found;
+    std::uint32_t Length;
+    const char* Text;
+  } cases[] = {
+      {"units, with its zero", dateWithZero, 11, true, 11, "12.10.2023"},
+      {"bytes, with its zero", dateWithZero, 22, true, 11, "12.10.2023"},
+      {"bytes, no zero, at the block's end", date, 20, true, 10, "12.10.2023"},
+      {"odd bytes, no zero", date, 19, true, 9, "12.10.202"},
+      {"more bytes than the node", date, 21, false, 0, ""},
+      {"empty", {}, 0, true, 0, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const std::vector<std::uint8_t> block = BlockWithComments(Node(u"Comments", 1, c.Value, c.ValueLength));
+    const void* value = nullptr;
+    std::uint32_t length = 0;
+    ASSERT_EQ(
+        QueryVersionBlock(block.data(), block.size(), "\\StringFileInfo\\040904E4\\Comments", value, length),
+        c.Found);
+    if (!c.Found) continue;
+    EXPECT_EQ(length, c.Length);
+    const auto* at = static_cast<const std::uint8_t*>(value);
+    if (length > 0) {
+      EXPECT_GE(at, block.data());
+      EXPECT_LE(at + 2 * std::size_t{length}, block.data() + block.size());
+    }
+    EXPECT_EQ(TextValue(value, length), c.Text);
+  }
 }
 
 }  // namespace

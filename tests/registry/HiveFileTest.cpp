@@ -14,6 +14,7 @@
 
 #include "foundation/URegistryHelper.h"
 #include "platform/Registry.h"
+#include "platform/posix/RegistryHive.h"
 
 namespace {
 
@@ -270,6 +271,70 @@ TEST_F(HiveFileTest, BrokenHiveReadsWhatItHoldsAndAWriteKeepsIt) {
   for (std::string line; std::getline(lines, line);) {
     EXPECT_NE(text.find(line + "\n"), std::string::npos) << "line lost: " << line;
   }
+}
+
+std::optional<std::string> TextOf(const std::optional<THiveValue>& AValue) {
+  if (!AValue) return std::nullopt;
+  return std::to_string(AValue->Type) + ":" + std::string(AValue->Data.begin(), AValue->Data.end());
+}
+
+// A write through the file changes its own value only, and reads back: every other value reads as it
+// did, however the lines around the write end.
+TEST(HiveWrite, ChangesOnlyItsOwnValue) {
+  const std::string key = "HKEY_CURRENT_USER\\Software\\Firma\\Produkt";
+  const std::string section = "[" + key + "]";
+  struct TCase {
+    const char* Label;
+    std::string File;
+    std::string WriteKey;
+    std::string WriteName;
+    std::vector<std::string> Names;  // values of the key that must read the same afterwards
+  };
+  const TCase cases[] = {
+      {"open continuation at the end", "[H]\n\"\"=hex\\\n", "H", "Neu", {""}},
+      {"open continuation before a key", "[H]\n\"a\"=hex:01,\\\n[I]\n\"b\"=\"x\"\n", "H", "Neu", {"a"}},
+      {"open continuation, then a new key", "[H]\n\"a\"=hex:01,\\\n", "Neu\\Tiefer", "Neu", {"a"}},
+      {"open continuation without line end", "[H]\n\"a\"=hex:01,\\", "H", "Neu", {"a"}},
+      {"line ending in CR CR LF",
+       "Windows Registry Editor Version 5.00\n\n" + section +
+           "\n\"DBPfad_Port\"=\"3050\"\n\"DBPfad_Port\"=\"9999\"\r\r\n",
+       key,
+       "DBPfad_Dunmere",
+       {"DBPfad_Port"}},
+      {"CR CR LF in a CR LF file",
+       "Windows Registry Editor Version 5.00\r\n\r\n" + section + "\r\n\"n\"=\"old\"\r\n\"n\"=\"new\"\r\r\n",
+       key,
+       "Neu",
+       {"n"}},
+      {"replacing the value before an open continuation",
+       "[H]\n\"n\"=\"old\"\n\"m\"=hex(2):41,00,\\\n",
+       "H",
+       "n",
+       {"m"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const THive before = THive::Parse(c.File);
+    const std::string probeKey = c.WriteKey == key ? key : "H";
+    THive changed = before;
+    if (!changed.KeyExists(c.WriteKey)) changed.AddKey(c.WriteKey);
+    THiveValue value;
+    value.Name = c.WriteName;
+    value.Type = 1;
+    value.Data = Utf16LeOf("geschrieben");
+    value.Data.insert(value.Data.end(), {0, 0});
+    changed.SetValue(c.WriteKey, value);
+    const THive after = THive::Parse(changed.Serialize());
+    EXPECT_EQ(TextOf(after.FindValue(c.WriteKey, c.WriteName)), TextOf(value));
+    for (const std::string& name : c.Names) {
+      if (name == c.WriteName) continue;
+      EXPECT_EQ(TextOf(after.FindValue(probeKey, name)), TextOf(before.FindValue(probeKey, name))) << name;
+    }
+  }
+  // The line that ends in CR CR LF is none the program reads: the earlier port stays in force.
+  const std::optional<THiveValue> port = THive::Parse(cases[4].File).FindValue(key, "dbpfad_port");
+  ASSERT_TRUE(port);
+  EXPECT_EQ(Utf8OfUtf16Le(port->Data.data(), port->Data.size() - 2), "3050");
 }
 
 TEST_F(HiveFileTest, EmptyAndUnreadableHivesReadEmpty) {
