@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "InstalledWizard.h"
 #include "RunTestSupport.h"
 #include "WineInstallation.h"
 #include "WineRunSupport.h"
@@ -22,31 +23,19 @@ namespace {
 
 using namespace runtest;
 using namespace wineruns;
-using namespace std::chrono_literals;
+using e2e::kRun;
+using e2e::kStep;
 using e2e::TDialog;
 using e2e::TWizardProcess;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using wineinstall::TWineInstallation;
-
-// Wine starts a new program's window in well under a second; a cold prefix takes longer.
-constexpr auto kWindow = 60s;
-// Five service stops and starts, fifteen tool runs and a pause of three seconds.
-constexpr auto kRun = 180s;
-constexpr auto kStep = 30s;
 
 const std::vector<std::string> kYesCancel = {"&Ja", "Abbrechen"};
 const std::string kCancelQuestion = "Möchten Sie den Assistenten wirklich beenden?";
 // A program of another account that attaches while the run pauses after forcing the others closed.
 const std::string kLateAttachment = "PLANUNG|10.0.0.8/5000|D:\\Planung\\Planer.exe";
-
-std::string WindowsPath(std::string APath) {
-  for (char& c : APath)
-    if (c == '/') c = '\\';
-  return APath;
-}
 
 // The names of the files in a folder (with its closing backslash).
 std::vector<std::string> FilesIn(const std::string& AFolder) {
@@ -62,24 +51,8 @@ std::vector<std::string> FilesIn(const std::string& AFolder) {
   return names;
 }
 
-class WizardEndToEnd : public ::testing::Test {
+class WizardEndToEnd : public e2e::InstalledWizard {
  protected:
-  // Lays out the installation and puts the program into its installation folder, as the product has it.
-  void Install(const std::vector<std::string>& AOptions) {
-    Installation = std::make_unique<TWineInstallation>(AOptions, wineinstall::TempFolder() + "brantmoor-e2e");
-    ASSERT_TRUE(Installation->Ready()) << Installation->Setup.Output;
-    Program = Installation->Program + "V4Brantmoor.exe";
-    ASSERT_TRUE(
-        CopyFileW(WideFromUtf8(WindowsPath(BRANTMOOR_PROGRAM)).c_str(), WideFromUtf8(Program).c_str(), FALSE))
-        << BRANTMOOR_PROGRAM << " -> " << Program;
-  }
-
-  TWizardProcess& Start() {
-    Wizard = std::make_unique<TWizardProcess>(Program, Installation->Program);
-    Wizard->MainWindow(kWindow);
-    return *Wizard;
-  }
-
   // The question as the user sees it: its title, text and buttons, modal to the wizard, whose locked
   // buttons are disabled while it is open.
   TDialog Expect(const std::string& ATitle, const std::string& AText,
@@ -152,10 +125,6 @@ class WizardEndToEnd : public ::testing::Test {
     }
     return false;
   }
-  // Destroyed in reverse order: the program ends before its installation goes.
-  std::unique_ptr<TWineInstallation> Installation;
-  std::string Program;
-  std::unique_ptr<TWizardProcess> Wizard;
 };
 
 // An administrator's program attached to Mobil: Ja, still there, Ja: forced closed; during the pause
