@@ -44,6 +44,11 @@ bool IsTaken(const std::vector<std::string>& AFiles, const std::string& APath) {
                      [&APath](const std::string& AFile) { return SameFileName(AFile, APath); });
 }
 
+// The database is named: a missing tool fails every database, and each line must say which one has no backup.
+std::string NotStartedLine(const std::string& ATool, const std::string& AEntry) {
+  return "Programm konnte nicht gestartet werden: " + ATool + " (Datenbank: " + AEntry + ")";
+}
+
 }  // namespace
 
 void TBackupHelper::ShutDownDatabase(int AIndex) {
@@ -58,7 +63,7 @@ void TBackupHelper::ShutDownDatabase(int AIndex) {
   const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
   const TToolRunResult result = RunTool(tool, "-shut -force 0 " + QuoteArgument(entry) + AccountText);
   if (!result.Started) {
-    if (FErrorMessages) FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+    if (FErrorMessages) FErrorMessages->push_back(NotStartedLine(tool, entry));
     return;
   }
   if (result.ExitCode == 0) return;
@@ -80,7 +85,7 @@ void TBackupHelper::ValidateAndMendDatabase(int AIndex) {
   for (const char* switches : {"-v -full ", "-mend -full "}) {
     const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
     if (!RunTool(tool, switches + QuoteArgument(entry) + AccountText).Started && FErrorMessages)
-      FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+      FErrorMessages->push_back(NotStartedLine(tool, entry));
   }
 }
 
@@ -103,7 +108,7 @@ void TBackupHelper::BackupDatabase(int AIndex) {
                                                   QuoteArgument(backupFile) + AccountText);
   if (!FErrorMessages) return;
   if (!result.Started) {
-    FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+    FErrorMessages->push_back(NotStartedLine(tool, entry));
     return;
   }
   if (result.ExitCode != 0)
@@ -121,7 +126,7 @@ void TBackupHelper::BringDatabaseOnline(int AIndex) {
   const TToolRunResult result = RunTool(tool, "-online " + QuoteArgument(entry) + AccountText);
   if (!FErrorMessages) return;
   if (!result.Started)
-    FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+    FErrorMessages->push_back(NotStartedLine(tool, entry));
   else if (result.ExitCode != 0 && FNeverShutDown.count(AIndex) == 0)
     FErrorMessages->push_back("Datenbank konnte nicht wieder geöffnet werden: " + entry + " (Exit-Code " +
                               std::to_string(result.ExitCode) + ")");

@@ -196,7 +196,7 @@ TEST_F(ShutDownState, LinesForEachOutcome) {
        std::nullopt,
        {},
        0,
-       {"Programm konnte nicht gestartet werden: " + gfix},
+       {"Programm konnte nicht gestartet werden: " + gfix + " (Datenbank: " + db + ")"},
        false},
   };
   for (const TCase& c : cases) {
