@@ -65,6 +65,11 @@ void FindCloseSearch(TFindHandle AHandle);
 
 // All bytes of the file; false when it cannot be opened or read (AError gets the system's error code).
 bool ReadAllBytes(const std::string& APath, std::string& ABytes, int& AError);
+// All bytes of a regular file (symbolic links followed). Anything else (a pipe, a socket, a device) is
+// refused without waiting on it: a pipe would keep the reader waiting for a writer, a device never end.
+// The refusal's error code is kNotARegularFile.
+bool ReadRegularFile(const std::string& APath, std::string& ABytes, int& AError);
+extern const int kNotARegularFile;
 // Writes ABytes to a new or emptied file, or with AAppend at the end of an existing file (never creating
 // one). Returns 0 or the system's error code of the step that failed; the file is closed on every path.
 int WriteAllBytes(const std::string& APath, std::string_view ABytes, bool AAppend);

@@ -105,28 +105,56 @@ void FindCloseSearch(TFindHandle AHandle) {
   if (AHandle) FindClose(AHandle);
 }
 
-bool ReadAllBytes(const std::string& APath, std::string& ABytes, int& AError) {
-  ABytes.clear();
-  AError = 0;
-  HANDLE file = CreateFileW(WideFromUtf8(APath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    AError = static_cast<int>(GetLastError());
-    return false;
-  }
+namespace {
+
+// Reads an open file to its end; closes it on every path.
+bool ReadToEnd(HANDLE AFile, std::string& ABytes, int& AError) {
   char buffer[65536];
   for (;;) {
     DWORD count = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) {
+    if (!ReadFile(AFile, buffer, sizeof buffer, &count, nullptr)) {
       AError = static_cast<int>(GetLastError());
-      CloseHandle(file);
+      CloseHandle(AFile);
       return false;
     }
     if (count == 0) break;
     ABytes.append(buffer, count);
   }
-  CloseHandle(file);
+  CloseHandle(AFile);
   return true;
+}
+
+// Opens the file for reading and empties ABytes; INVALID_HANDLE_VALUE when it cannot be opened (AError
+// gets the reason).
+HANDLE OpenForReading(const std::string& APath, std::string& ABytes, int& AError) {
+  ABytes.clear();
+  AError = 0;
+  HANDLE file = CreateFileW(WideFromUtf8(APath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) AError = static_cast<int>(GetLastError());
+  return file;
+}
+
+}  // namespace
+
+const int kNotARegularFile = ERROR_NOT_SUPPORTED;
+
+bool ReadAllBytes(const std::string& APath, std::string& ABytes, int& AError) {
+  HANDLE file = OpenForReading(APath, ABytes, AError);
+  return file != INVALID_HANDLE_VALUE && ReadToEnd(file, ABytes, AError);
+}
+
+bool ReadRegularFile(const std::string& APath, std::string& ABytes, int& AError) {
+  // Opening never waits here, not even for a named pipe, but its reads wait for the other end: only a
+  // file on a disk is read.
+  HANDLE file = OpenForReading(APath, ABytes, AError);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    AError = kNotARegularFile;
+    CloseHandle(file);
+    return false;
+  }
+  return ReadToEnd(file, ABytes, AError);
 }
 
 int WriteAllBytes(const std::string& APath, std::string_view ABytes, bool AAppend) {
