@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backup/UBackupHelper.h"
+#include "backup/ValidationReport.h"
 #include "platform/CommandLineSplit.h"
 #include "platform/Executables.h"
 #include "platform/FileNameCompare.h"
@@ -81,12 +82,18 @@ void TBackupHelper::ValidateAndMendDatabase(int AIndex) {
   const std::string entry = FDatenbank->at(static_cast<std::size_t>(AIndex));
   if (FStatus) FStatus->Add("Reorganisiere Datenbank: " + entry);
   if (!IsUsableDatabaseEntry(entry)) return;
-  // Validation findings are what the mend is for: neither run's exit code is a failure of the backup.
-  for (const char* switches : {"-v -full ", "-mend -full "}) {
-    const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
-    if (!RunTool(tool, switches + QuoteArgument(entry) + AccountText).Started && FErrorMessages)
-      FErrorMessages->push_back(NotStartedLine(tool, entry));
-  }
+  // Neither run's exit code is a failure of the backup. But the findings that gfix prints say that the
+  // database is damaged, and the mend that follows may remove rows to repair it: the administrator
+  // must learn of it, and the memo above shows what the tools said.
+  const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
+  TValidationReport report;
+  const TToolRunResult validation = RunTool(tool, "-v -full " + QuoteArgument(entry) + AccountText,
+                                            [&report](const std::string& AText) { report.Add(AText); });
+  if (FErrorMessages && !validation.Started) FErrorMessages->push_back(NotStartedLine(tool, entry));
+  if (FErrorMessages && report.ReportsErrors())
+    FErrorMessages->push_back("Validierung meldet Fehler für Datenbank: " + entry);
+  if (!RunTool(tool, "-mend -full " + QuoteArgument(entry) + AccountText).Started && FErrorMessages)
+    FErrorMessages->push_back(NotStartedLine(tool, entry));
 }
 
 void TBackupHelper::BackupDatabase(int AIndex) {

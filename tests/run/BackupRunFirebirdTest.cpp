@@ -562,6 +562,90 @@ TEST_F(BackupRunEndToEnd, ShutDownThatFailsIsReported) {
   ExpectBackupsRestore(rowsBefore);
 }
 
+// The services of the installation in their init scripts, as an administrator runs them.
+void RunServiceScripts(const TDemoInstallation& ADemo, const std::vector<std::string>& AServices,
+                       const char* AVerb) {
+  for (const std::string& service : AServices) {
+    const TProgramResult result = RunProgram({ADemo.Value("BRANTMOOR_INIT_DIR") + "/" + service, AVerb});
+    ASSERT_EQ(result.ExitCode, 0) << service << " " << AVerb << ": " << result.Output;
+  }
+}
+
+// The first data page of a table, found through its first pointer page (RDB$PAGES) and the page size;
+// its first record slot is made to point beyond the page, as a torn write leaves it. The server must be
+// stopped: it keeps pages in its cache.
+void DamageFirstDataPage(const std::string& AFile, std::uint32_t APageSize, std::uint32_t APointerPage,
+                         std::uint16_t ARelation) {
+  std::fstream file(AFile, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(file) << AFile;
+  auto read = [&](std::uint32_t APage) {
+    std::string page(APageSize, '\0');
+    file.seekg(static_cast<std::streamoff>(APage) * APageSize);
+    file.read(page.data(), APageSize);
+    return page;
+  };
+  auto number = [](const std::string& APage, std::size_t AOffset, std::size_t ASize) {
+    std::uint32_t value = 0;
+    for (std::size_t i = ASize; i-- > 0;) value = value << 8 | static_cast<unsigned char>(APage[AOffset + i]);
+    return value;
+  };
+  // Both pages begin with a 16-byte header whose first byte is the page type. A pointer page (4) holds
+  // its relation at 26 and its data pages from 32 on; a data page (5) its relation at 20, its number of
+  // record slots at 22 and the slots (offset, length) from 24 on.
+  const std::string pointerPage = read(APointerPage);
+  ASSERT_EQ(pointerPage[0], 4);
+  ASSERT_EQ(number(pointerPage, 26, 2), ARelation);
+  const std::uint32_t dataPageNumber = number(pointerPage, 32, 4);
+  const std::string dataPage = read(dataPageNumber);
+  ASSERT_EQ(dataPage[0], 5);
+  ASSERT_EQ(number(dataPage, 20, 2), ARelation);
+  ASSERT_GT(number(dataPage, 22, 2), 1u);
+  const char beyondThePage[2] = {static_cast<char>(0xF0), static_cast<char>(0xFF)};
+  file.seekp(static_cast<std::streamoff>(dataPageNumber) * APageSize + 24);
+  file.write(beyondThePage, 2);
+  ASSERT_TRUE(file.flush());
+}
+
+// A data page of "Mobil" was damaged. gfix -v -full counts the damage in its output and ends with 0; the
+// mend removes the rows it cannot repair. The run reports the database, the memo shows what gfix said,
+// and every database is online and backed up.
+TEST_F(BackupRunEndToEnd, DamagedDataPageIsReported) {
+  const auto rowsBefore = RowsOfAll();
+  std::uint32_t pageSize = 0, pointerPage = 0;
+  std::uint16_t relation = 0;
+  {
+    auto connection = Demo.Connect("Mobil");
+    auto size = connection->Open("SELECT MON$PAGE_SIZE AS S FROM MON$DATABASE");
+    ASSERT_TRUE(size->Next());
+    pageSize = static_cast<std::uint32_t>(std::stoul(size->FieldByName("S").value_or("0")));
+    auto pages = connection->Open(
+        "SELECT P.RDB$PAGE_NUMBER AS P, P.RDB$RELATION_ID AS R FROM RDB$PAGES P JOIN RDB$RELATIONS T ON "
+        "T.RDB$RELATION_ID = P.RDB$RELATION_ID WHERE T.RDB$RELATION_NAME = 'ITEMS' AND P.RDB$PAGE_TYPE = 4 "
+        "AND P.RDB$PAGE_SEQUENCE = 0");
+    ASSERT_TRUE(pages->Next());
+    pointerPage = static_cast<std::uint32_t>(std::stoul(pages->FieldByName("P").value_or("0")));
+    relation = static_cast<std::uint16_t>(std::stoul(pages->FieldByName("R").value_or("0")));
+  }
+  ASSERT_NO_FATAL_FAILURE(RunServiceScripts(Demo, kProductServices, "stop"));
+  ASSERT_NO_FATAL_FAILURE(RunServiceScripts(Demo, kFirebirdServices, "stop"));
+  ASSERT_NO_FATAL_FAILURE(DamageFirstDataPage(Demo.DatabaseFile("Mobil"), pageSize, pointerPage, relation));
+  ASSERT_NO_FATAL_FAILURE(RunServiceScripts(Demo, kFirebirdServices, "start"));
+  ASSERT_NO_FATAL_FAILURE(RunServiceScripts(Demo, kProductServices, "start"));
+
+  EXPECT_FALSE(Engine().SaveDatabases());
+
+  EXPECT_THAT(Engine().GetErrorMessages(),
+              ElementsAre("Validierung meldet Fehler für Datenbank: " + Demo.DatabaseFile("Mobil")));
+  EXPECT_EQ(WholeRunMemo().Mismatch(Memo.Lines), "");
+  EXPECT_THAT(Memo.Lines, Contains(::testing::HasSubstr("Summary of validation errors")));
+  EXPECT_THAT(Memo.Lines, Contains(::testing::HasSubstr("Number of data page errors")));
+  EXPECT_THAT(States(kProductServices), Each(kRunning));
+  // The mend took rows out of the live database; the backup holds what is left.
+  const std::vector<std::string> rowsAfter = Demo.Rows("Mobil");
+  EXPECT_LT(rowsAfter.size(), rowsBefore[1].size());
+  ExpectBackupsRestore({rowsBefore[0], rowsAfter});
+}
+
 // Passes everything to the real client but refuses the query of a database's shut-down state.
 class TShutdownStateRefused : public IDatabaseClient {
  public:
