@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/EarlierBackup.h"
 #include "backup/UBackupHelper.h"
 #include "backup/ValidationReport.h"
 #include "platform/CommandLineSplit.h"
@@ -110,19 +111,34 @@ void TBackupHelper::BackupDatabase(int AIndex) {
     backupFile = stem + "_" + std::to_string(n) + ".fbk";
   FBackupFilesOfRun.push_back(backupFile);
 
+  // A database file at the backup's place is no earlier backup: it is neither moved nor removed.
+  const bool isADatabase =
+      std::any_of(FDatenbank->begin(), FDatenbank->end(),
+                  [&backupFile](const std::string& AEntry) { return SameFileAt(AEntry, backupFile); });
+  TEarlierBackup earlier(backupFile);
+  if (!isADatabase) {
+    const std::string refused = earlier.SetAside();
+    if (!refused.empty()) {
+      if (FErrorMessages) FErrorMessages->push_back(refused);
+      return;
+    }
+  }
+
   const std::string tool = QuotedToolPath(GetFirebirdPath(), "gbak");
   const TToolRunResult result = RunTool(tool, "-B -V -IG -Garbage -limbo " + QuoteArgument(entry) + " " +
                                                   QuoteArgument(backupFile) + AccountText);
-  if (!FErrorMessages) return;
+  std::vector<std::string> errors;
   if (!result.Started) {
-    FErrorMessages->push_back(NotStartedLine(tool, entry));
-    return;
+    errors.push_back(NotStartedLine(tool, entry));
+  } else {
+    if (result.ExitCode != 0)
+      errors.push_back("Backup fehlgeschlagen für Datenbank: " + entry + " (Exit-Code " +
+                       std::to_string(result.ExitCode) + ")");
+    if (FileSizeAt(backupFile) <= 0) errors.push_back("Backupdatei fehlt oder ist leer: " + backupFile);
   }
-  if (result.ExitCode != 0)
-    FErrorMessages->push_back("Backup fehlgeschlagen für Datenbank: " + entry + " (Exit-Code " +
-                              std::to_string(result.ExitCode) + ")");
-  if (FileSizeAt(backupFile) <= 0)
-    FErrorMessages->push_back("Backupdatei fehlt oder ist leer: " + backupFile);
+  const std::string settled = earlier.Settle(errors.empty());
+  if (!settled.empty()) errors.push_back(settled);
+  if (FErrorMessages) FErrorMessages->insert(FErrorMessages->end(), errors.begin(), errors.end());
 }
 
 void TBackupHelper::BringDatabaseOnline(int AIndex) {

@@ -34,6 +34,16 @@ bool DirectoryExistsAt(const std::string& APath);
 bool CreateDirectoryAt(const std::string& APath);
 // Size in bytes of an existing file, -1 when there is none.
 long long FileSizeAt(const std::string& APath);
+// Whether the two paths name one existing file (symbolic links followed), however they are written.
+bool SameFileAt(const std::string& APath, const std::string& AOtherPath);
+
+// --- Moving and deleting -----------------------------------------------------------------------------
+
+// MoveFileExW within one volume: renames AFrom to ATo; with AReplace an existing file at ATo is replaced,
+// without it the move fails when something is there. Returns 0 or the system's error code.
+int MoveFileAt(const std::string& AFrom, const std::string& ATo, bool AReplace);
+// DeleteFileW: removes a file. Returns 0 or the system's error code.
+int DeleteFileAt(const std::string& APath);
 
 // --- Folder search -----------------------------------------------------------------------------------
 

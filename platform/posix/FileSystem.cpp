@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Utf16Convert.h"
@@ -40,6 +41,24 @@ long long FileSizeAt(const std::string& APath) {
   if (stat(APath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
   return static_cast<long long>(info.st_size);
 }
+
+bool SameFileAt(const std::string& APath, const std::string& AOtherPath) {
+  struct stat one, other;
+  return stat(APath.c_str(), &one) == 0 && stat(AOtherPath.c_str(), &other) == 0 &&
+         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+int MoveFileAt(const std::string& AFrom, const std::string& ATo, bool AReplace) {
+  if (AReplace) return rename(AFrom.c_str(), ATo.c_str()) == 0 ? 0 : errno;
+  if (renameat2(AT_FDCWD, AFrom.c_str(), AT_FDCWD, ATo.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system that cannot refuse to replace: look first.
+  struct stat info;
+  if (lstat(ATo.c_str(), &info) == 0) return EEXIST;
+  return rename(AFrom.c_str(), ATo.c_str()) == 0 ? 0 : errno;
+}
+
+int DeleteFileAt(const std::string& APath) { return unlink(APath.c_str()) == 0 ? 0 : errno; }
 
 namespace {
 

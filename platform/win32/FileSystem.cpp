@@ -10,20 +10,24 @@ bool IsDriveLetter(char AChar) { return (AChar >= 'A' && AChar <= 'Z') || (AChar
 
 bool HasExtendedPrefix(std::string_view APath) { return APath.substr(0, 4) == "\\\\?\\"; }
 
+// What GetFileInformationByHandle tells of what APath names, links followed: attributes, volume, file number.
+bool TargetInformation(const std::string& APath, BY_HANDLE_FILE_INFORMATION& AInfo) {
+  HANDLE file = CreateFileW(WideFromUtf8(APath).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const BOOL ok = GetFileInformationByHandle(file, &AInfo);
+  CloseHandle(file);
+  return ok != FALSE;
+}
+
 // Attributes of what APath names, a symbolic link or junction followed to its target.
 bool TargetAttributes(const std::string& APath, DWORD& AAttributes) {
-  const std::wstring path = WideFromUtf8(APath);
-  AAttributes = GetFileAttributesW(path.c_str());
+  AAttributes = GetFileAttributesW(WideFromUtf8(APath).c_str());
   if (AAttributes == INVALID_FILE_ATTRIBUTES) return false;
   if ((AAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
-  HANDLE file =
-      CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
-  const BOOL ok = GetFileInformationByHandle(file, &info);
-  CloseHandle(file);
-  if (!ok) return false;
+  if (!TargetInformation(APath, info)) return false;
   AAttributes = info.dwFileAttributes;
   return true;
 }
@@ -84,6 +88,24 @@ long long FileSizeAt(const std::string& APath) {
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     return -1;
   return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool SameFileAt(const std::string& APath, const std::string& AOtherPath) {
+  BY_HANDLE_FILE_INFORMATION one, other;
+  return TargetInformation(APath, one) && TargetInformation(AOtherPath, other) &&
+         one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+         one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
+int MoveFileAt(const std::string& AFrom, const std::string& ATo, bool AReplace) {
+  return MoveFileExW(WideFromUtf8(AFrom).c_str(), WideFromUtf8(ATo).c_str(),
+                     AReplace ? MOVEFILE_REPLACE_EXISTING : 0)
+             ? 0
+             : static_cast<int>(GetLastError());
+}
+
+int DeleteFileAt(const std::string& APath) {
+  return DeleteFileW(WideFromUtf8(APath).c_str()) ? 0 : static_cast<int>(GetLastError());
 }
 
 TFindHandle FindFirstEntry(const std::string& APattern, TFindEntry& AEntry) {

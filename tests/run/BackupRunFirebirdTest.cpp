@@ -91,6 +91,11 @@ class TCurrentFolder {
   fs::path FBefore;
 };
 
+std::string Bytes(const std::string& AFile) {
+  std::ifstream file(AFile, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 std::vector<std::string> FilesIn(const std::string& AFolder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(AFolder)) names.push_back(entry.path().filename().string());
@@ -430,12 +435,57 @@ TEST_F(BackupRunEndToEnd, BackupFolderThatFillsUpFailsTheRun) {
   }
 }
 
+// A first run backs up; the database grows until its backup no longer fits the backup folder's file
+// system; the second run fails. The first run's backup is still there, byte for byte, and nothing else.
+TEST_F(BackupRunEndToEnd, BackupOfAnEarlierRunSurvivesARunThatFails) {
+  const std::string folder = Demo.Folder() + "/Sicherung";
+  const std::string scratch = Demo.Folder() + "/Arbeitsordner";
+  fs::create_directories(scratch);
+  // The first backup takes about 1 MB, the second about 4 MB.
+  const TSmallFileSystem backupFileSystem(folder, 3 * 1024 * 1024);
+  if (!backupFileSystem.Mounted())
+    GTEST_SKIP() << "no tmpfs can be mounted here (" << backupFileSystem.Error()
+                 << "); this case needs root with the right to mount";
+  Engine().SetBackupPath(folder);
+  const std::string backup = folder + "/Zeiterfassung.fbk";
+  ASSERT_TRUE(Engine().SaveDatabases()) << ::testing::PrintToString(Engine().GetErrorMessages());
+  const std::string firstBackup = Bytes(backup);
+  ASSERT_GT(firstBackup.size(), 512u * 1024);
+
+  Demo.Connect("Zeiterfassung")
+      ->ExecSQL(
+          "EXECUTE BLOCK AS DECLARE I INTEGER = 100000; BEGIN WHILE (I < 100700) DO BEGIN "
+          "INSERT INTO FILLER VALUES (:I, LPAD('', 4000, UUID_TO_CHAR(GEN_UUID()))); I = I + 1; END END");
+  Memo.Lines.clear();
+  bool verdict = true;
+  {
+    const TCurrentFolder inScratch(scratch);
+    verdict = SaveDatabasesWithin(std::chrono::seconds(240));
+  }
+
+  EXPECT_FALSE(verdict);
+  EXPECT_THAT(Engine().GetErrorMessages(),
+              Contains(::testing::StartsWith("Backup fehlgeschlagen für Datenbank: " +
+                                             Demo.DatabaseFile("Zeiterfassung") + " (Exit-Code ")));
+  EXPECT_THAT(Engine().GetErrorMessages(), Each(Not(::testing::HasSubstr("Vorheriges Backup"))));
+  EXPECT_THAT(FilesIn(folder), ElementsAre("Zeiterfassung.fbk"));
+  EXPECT_TRUE(Bytes(backup) == firstBackup) << "the first run's backup changed";
+  EXPECT_EQ(Demo.ShutdownMode("Zeiterfassung"), "0");
+  EXPECT_THAT(States(kProductServices), Each(kRunning));
+  EXPECT_THAT(FilesIn(scratch), IsEmpty());
+}
+
 // The program is killed while gbak runs. gbak's output then has no reader: its next write ends it, so it
 // cannot live on holding the database shut down. The run's tool output is longer than a pipe holds (many
-// tables), so a gbak that kept a reader of its own would wait in a write for ever. The next run finds the
-// database left shut down, backs it up and brings it online.
+// tables), so a gbak that kept a reader of its own would wait in a write for ever. The backup of an
+// earlier run is still there, beside the torn one. The next run finds the database left shut down, backs
+// it up, brings it online, and leaves only the new backup.
 TEST_F(BackupRunEndToEnd, KilledProgramLeavesNoToolBehind) {
   const auto rowsBefore = RowsOfAll();
+  ASSERT_TRUE(Engine().SaveDatabases());
+  const std::string backup = Demo.BackupFile("Zeiterfassung");
+  const std::string earlierBackup = Bytes(backup);
+  ASSERT_FALSE(earlierBackup.empty());
   const std::string log = Demo.Folder() + "/driver.log";
   const pid_t driver = SpawnProgram({BRANTMOOR_RUN_DRIVER}, log);
   ASSERT_GT(driver, 0);
@@ -494,10 +544,14 @@ TEST_F(BackupRunEndToEnd, KilledProgramLeavesNoToolBehind) {
   ASSERT_TRUE(HasEnded(gbak, gbakStart))
       << "gbak (pid " << gbak << ") still runs 30 s after the program was killed";
 
+  // The earlier backup waits beside the name it had, whatever gbak left under that name.
+  EXPECT_TRUE(Bytes(backup + ".alt") == earlierBackup) << "the earlier backup is not beside the torn one";
   // The killed run left its database shut down and the product stopped; the next run mends both.
   for (const auto& alias : Demo.Aliases()) ASSERT_EQ(Demo.ShutdownMode(alias), "1") << alias;
+  Memo.Lines.clear();
   EXPECT_TRUE(Engine().SaveDatabases());
   EXPECT_THAT(Engine().GetErrorMessages(), IsEmpty());
+  EXPECT_THAT(FilesIn(Demo.BackupFolder()), ElementsAre("Zeiterfassung.fbk"));
   for (const auto& alias : Demo.Aliases()) EXPECT_EQ(Demo.ShutdownMode(alias), "0") << alias;
   EXPECT_THAT(States(kProductServices), Each(kRunning));
   ExpectBackupsRestore(rowsBefore);
