@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "backup/EarlierBackup.h"
 #include "backup/UBackupHelper.h"
+#include "backup/ValidationReport.h"
 #include "platform/CommandLineSplit.h"
 #include "platform/Executables.h"
 #include "platform/FileNameCompare.h"
@@ -44,6 +46,11 @@ bool IsTaken(const std::vector<std::string>& AFiles, const std::string& APath) {
                      [&APath](const std::string& AFile) { return SameFileName(AFile, APath); });
 }
 
+// The database is named: a missing tool fails every database, and each line must say which one has no backup.
+std::string NotStartedLine(const std::string& ATool, const std::string& AEntry) {
+  return "Programm konnte nicht gestartet werden: " + ATool + " (Datenbank: " + AEntry + ")";
+}
+
 }  // namespace
 
 void TBackupHelper::ShutDownDatabase(int AIndex) {
@@ -58,7 +65,7 @@ void TBackupHelper::ShutDownDatabase(int AIndex) {
   const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
   const TToolRunResult result = RunTool(tool, "-shut -force 0 " + QuoteArgument(entry) + AccountText);
   if (!result.Started) {
-    if (FErrorMessages) FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+    if (FErrorMessages) FErrorMessages->push_back(NotStartedLine(tool, entry));
     return;
   }
   if (result.ExitCode == 0) return;
@@ -76,12 +83,18 @@ void TBackupHelper::ValidateAndMendDatabase(int AIndex) {
   const std::string entry = FDatenbank->at(static_cast<std::size_t>(AIndex));
   if (FStatus) FStatus->Add("Reorganisiere Datenbank: " + entry);
   if (!IsUsableDatabaseEntry(entry)) return;
-  // Validation findings are what the mend is for: neither run's exit code is a failure of the backup.
-  for (const char* switches : {"-v -full ", "-mend -full "}) {
-    const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
-    if (!RunTool(tool, switches + QuoteArgument(entry) + AccountText).Started && FErrorMessages)
-      FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
-  }
+  // Neither run's exit code is a failure of the backup. But the findings that gfix prints say that the
+  // database is damaged, and the mend that follows may remove rows to repair it: the administrator
+  // must learn of it, and the memo above shows what the tools said.
+  const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
+  TValidationReport report;
+  const TToolRunResult validation = RunTool(tool, "-v -full " + QuoteArgument(entry) + AccountText,
+                                            [&report](const std::string& AText) { report.Add(AText); });
+  if (FErrorMessages && !validation.Started) FErrorMessages->push_back(NotStartedLine(tool, entry));
+  if (FErrorMessages && report.ReportsErrors())
+    FErrorMessages->push_back("Validierung meldet Fehler für Datenbank: " + entry);
+  if (!RunTool(tool, "-mend -full " + QuoteArgument(entry) + AccountText).Started && FErrorMessages)
+    FErrorMessages->push_back(NotStartedLine(tool, entry));
 }
 
 void TBackupHelper::BackupDatabase(int AIndex) {
@@ -98,19 +111,34 @@ void TBackupHelper::BackupDatabase(int AIndex) {
     backupFile = stem + "_" + std::to_string(n) + ".fbk";
   FBackupFilesOfRun.push_back(backupFile);
 
+  // A database file at the backup's place is no earlier backup: it is neither moved nor removed.
+  const bool isADatabase =
+      std::any_of(FDatenbank->begin(), FDatenbank->end(),
+                  [&backupFile](const std::string& AEntry) { return SameFileAt(AEntry, backupFile); });
+  TEarlierBackup earlier(backupFile);
+  if (!isADatabase) {
+    const std::string refused = earlier.SetAside();
+    if (!refused.empty()) {
+      if (FErrorMessages) FErrorMessages->push_back(refused);
+      return;
+    }
+  }
+
   const std::string tool = QuotedToolPath(GetFirebirdPath(), "gbak");
   const TToolRunResult result = RunTool(tool, "-B -V -IG -Garbage -limbo " + QuoteArgument(entry) + " " +
                                                   QuoteArgument(backupFile) + AccountText);
-  if (!FErrorMessages) return;
+  std::vector<std::string> errors;
   if (!result.Started) {
-    FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
-    return;
+    errors.push_back(NotStartedLine(tool, entry));
+  } else {
+    if (result.ExitCode != 0)
+      errors.push_back("Backup fehlgeschlagen für Datenbank: " + entry + " (Exit-Code " +
+                       std::to_string(result.ExitCode) + ")");
+    if (FileSizeAt(backupFile) <= 0) errors.push_back("Backupdatei fehlt oder ist leer: " + backupFile);
   }
-  if (result.ExitCode != 0)
-    FErrorMessages->push_back("Backup fehlgeschlagen für Datenbank: " + entry + " (Exit-Code " +
-                              std::to_string(result.ExitCode) + ")");
-  if (FileSizeAt(backupFile) <= 0)
-    FErrorMessages->push_back("Backupdatei fehlt oder ist leer: " + backupFile);
+  const std::string settled = earlier.Settle(errors.empty());
+  if (!settled.empty()) errors.push_back(settled);
+  if (FErrorMessages) FErrorMessages->insert(FErrorMessages->end(), errors.begin(), errors.end());
 }
 
 void TBackupHelper::BringDatabaseOnline(int AIndex) {
@@ -121,7 +149,7 @@ void TBackupHelper::BringDatabaseOnline(int AIndex) {
   const TToolRunResult result = RunTool(tool, "-online " + QuoteArgument(entry) + AccountText);
   if (!FErrorMessages) return;
   if (!result.Started)
-    FErrorMessages->push_back("Programm konnte nicht gestartet werden: " + tool);
+    FErrorMessages->push_back(NotStartedLine(tool, entry));
   else if (result.ExitCode != 0 && FNeverShutDown.count(AIndex) == 0)
     FErrorMessages->push_back("Datenbank konnte nicht wieder geöffnet werden: " + entry + " (Exit-Code " +
                               std::to_string(result.ExitCode) + ")");

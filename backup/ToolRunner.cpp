@@ -88,9 +88,33 @@ TToolRunResult RunToolWith(IProcessFacade& AProcesses, IStatusLines* AStatus,
   return result;
 }
 
-TToolRunResult TBackupHelper::RunTool(const std::string& AToolPath, const std::string& AArguments) {
-  return RunToolWith(
-      Processes(), FStatus, [this] { ProcessMessages(); }, AToolPath, AArguments);
+namespace {
+
+// Passes every entry on to the memo, and the tool's output to an observer as well: the runner's first two
+// entries are the command line and an empty entry, the rest is what the tool printed.
+class TOutputTee : public IStatusLines {
+ public:
+  TOutputTee(IStatusLines* AMemo, const std::function<void(const std::string&)>& AOnOutput)
+      : FMemo(AMemo), FOnOutput(AOnOutput) {}
+  void Add(const std::string& AEntry) override {
+    if (FMemo) FMemo->Add(AEntry);
+    if (++FEntries > 2) FOnOutput(AEntry);
+  }
+
+ private:
+  IStatusLines* FMemo;
+  const std::function<void(const std::string&)>& FOnOutput;
+  int FEntries = 0;
+};
+
+}  // namespace
+
+TToolRunResult TBackupHelper::RunTool(const std::string& AToolPath, const std::string& AArguments,
+                                      const std::function<void(const std::string&)>& AOnOutput) {
+  const auto pump = [this] { ProcessMessages(); };
+  if (!AOnOutput) return RunToolWith(Processes(), FStatus, pump, AToolPath, AArguments);
+  TOutputTee tee(FStatus, AOnOutput);
+  return RunToolWith(Processes(), &tee, pump, AToolPath, AArguments);
 }
 
 IProcessFacade& TBackupHelper::Processes() {

@@ -8,8 +8,8 @@
 #include "foundation/NumberConversion.h"
 #include "foundation/UBrandingInfo.h"
 #include "foundation/URegistryHelper.h"
-#include "platform/Paths.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -61,14 +61,17 @@ std::string LookUpMachineFolder(std::string& AField, const std::string& AProduct
 
 }  // namespace
 
-std::string TBackupHelper::GetDataPath() { return LookUpMachineFolder(FDataPath, ProductRegistryKey(), "DataFolder"); }
+std::string TBackupHelper::GetDataPath() {
+  return LookUpMachineFolder(FDataPath, ProductRegistryKey(), "DataFolder");
+}
 
 std::string TBackupHelper::GetProgramPath() {
   return LookUpMachineFolder(FProgramPath, ProductRegistryKey(), "Path");
 }
 
 std::string TBackupHelper::GetOfflineDBPath() {
-  if (FOfflineDBPath.empty()) FOfflineDBPath = TRegistryHelper::ReadKey(HKCU, ProductRegistryKey(), "DBPFAD_Erfassung");
+  if (FOfflineDBPath.empty())
+    FOfflineDBPath = TRegistryHelper::ReadKey(HKCU, ProductRegistryKey(), "DBPFAD_Erfassung");
   return FOfflineDBPath;
 }
 
@@ -95,8 +98,9 @@ void TBackupHelper::ReadAliases() {
 
   std::string content;
   int error = 0;
-  if (!ReadAllBytes(fileName, content, error)) {
-    throw EInOutError("Die Alias-Datei kann nicht gelesen werden: " + fileName + " (" + SystemErrorText(error) + ")");
+  if (!ReadRegularFile(fileName, content, error)) {
+    throw EInOutError("Die Alias-Datei kann nicht gelesen werden: " + fileName + " (" +
+                      SystemErrorText(error) + ")");
   }
   ParseAliasFile(std::move(content), *FAlias, *FDatenbank);
 }

@@ -3,6 +3,7 @@
 // groups, the connection checks, the tool runs and the whole backup run.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -74,7 +75,9 @@ class TBackupHelper {
   std::optional<int> ReadShutdownMode(int AIndex);
 
   // Tool runner (ToolRunner.cpp) and maintenance steps (MaintenanceCommands.cpp).
-  TToolRunResult RunTool(const std::string& AToolPath, const std::string& AArguments);
+  // AOnOutput, when given, sees the tool's output as the memo gets it, block by block.
+  TToolRunResult RunTool(const std::string& AToolPath, const std::string& AArguments,
+                         const std::function<void(const std::string&)>& AOnOutput = {});
   void ShutDownDatabase(int AIndex);
   void ValidateAndMendDatabase(int AIndex);
   void BackupDatabase(int AIndex);

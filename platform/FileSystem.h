@@ -34,6 +34,16 @@ bool DirectoryExistsAt(const std::string& APath);
 bool CreateDirectoryAt(const std::string& APath);
 // Size in bytes of an existing file, -1 when there is none.
 long long FileSizeAt(const std::string& APath);
+// Whether the two paths name one existing file (symbolic links followed), however they are written.
+bool SameFileAt(const std::string& APath, const std::string& AOtherPath);
+
+// --- Moving and deleting -----------------------------------------------------------------------------
+
+// MoveFileExW within one volume: renames AFrom to ATo; with AReplace an existing file at ATo is replaced,
+// without it the move fails when something is there. Returns 0 or the system's error code.
+int MoveFileAt(const std::string& AFrom, const std::string& ATo, bool AReplace);
+// DeleteFileW: removes a file. Returns 0 or the system's error code.
+int DeleteFileAt(const std::string& APath);
 
 // --- Folder search -----------------------------------------------------------------------------------
 
@@ -65,6 +75,11 @@ void FindCloseSearch(TFindHandle AHandle);
 
 // All bytes of the file; false when it cannot be opened or read (AError gets the system's error code).
 bool ReadAllBytes(const std::string& APath, std::string& ABytes, int& AError);
+// All bytes of a regular file (symbolic links followed). Anything else (a pipe, a socket, a device) is
+// refused without waiting on it: a pipe would keep the reader waiting for a writer, a device never end.
+// The refusal's error code is kNotARegularFile.
+bool ReadRegularFile(const std::string& APath, std::string& ABytes, int& AError);
+extern const int kNotARegularFile;
 // Writes ABytes to a new or emptied file, or with AAppend at the end of an existing file (never creating
 // one). Returns 0 or the system's error code of the step that failed; the file is closed on every path.
 int WriteAllBytes(const std::string& APath, std::string_view ABytes, bool AAppend);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Utf16Convert.h"
@@ -40,6 +41,24 @@ long long FileSizeAt(const std::string& APath) {
   if (stat(APath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
   return static_cast<long long>(info.st_size);
 }
+
+bool SameFileAt(const std::string& APath, const std::string& AOtherPath) {
+  struct stat one, other;
+  return stat(APath.c_str(), &one) == 0 && stat(AOtherPath.c_str(), &other) == 0 &&
+         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+int MoveFileAt(const std::string& AFrom, const std::string& ATo, bool AReplace) {
+  if (AReplace) return rename(AFrom.c_str(), ATo.c_str()) == 0 ? 0 : errno;
+  if (renameat2(AT_FDCWD, AFrom.c_str(), AT_FDCWD, ATo.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system that cannot refuse to replace: look first.
+  struct stat info;
+  if (lstat(ATo.c_str(), &info) == 0) return EEXIST;
+  return rename(AFrom.c_str(), ATo.c_str()) == 0 ? 0 : errno;
+}
+
+int DeleteFileAt(const std::string& APath) { return unlink(APath.c_str()) == 0 ? 0 : errno; }
 
 namespace {
 
@@ -113,28 +132,61 @@ void FindCloseSearch(TFindHandle AHandle) {
   delete search;
 }
 
-bool ReadAllBytes(const std::string& APath, std::string& ABytes, int& AError) {
-  ABytes.clear();
-  AError = 0;
-  const int fd = open(APath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    AError = errno;
-    return false;
-  }
+namespace {
+
+// Reads an open file to its end; closes it on every path.
+bool ReadToEnd(int AFile, std::string& ABytes, int& AError) {
   char buffer[65536];
   for (;;) {
-    const ssize_t count = read(fd, buffer, sizeof buffer);
+    const ssize_t count = read(AFile, buffer, sizeof buffer);
     if (count < 0) {
       if (errno == EINTR) continue;
       AError = errno;
-      close(fd);
+      close(AFile);
       return false;
     }
     if (count == 0) break;
     ABytes.append(buffer, static_cast<std::size_t>(count));
   }
-  close(fd);
+  close(AFile);
   return true;
+}
+
+// Opens the file for reading with AFlags added and empties ABytes; -1 when it cannot be opened (AError
+// gets the reason).
+int OpenForReading(const std::string& APath, int AFlags, std::string& ABytes, int& AError) {
+  ABytes.clear();
+  AError = 0;
+  const int fd = open(APath.c_str(), O_RDONLY | O_CLOEXEC | AFlags);
+  if (fd < 0) AError = errno;
+  return fd;
+}
+
+}  // namespace
+
+const int kNotARegularFile = EINVAL;
+
+bool ReadAllBytes(const std::string& APath, std::string& ABytes, int& AError) {
+  const int fd = OpenForReading(APath, 0, ABytes, AError);
+  return fd >= 0 && ReadToEnd(fd, ABytes, AError);
+}
+
+bool ReadRegularFile(const std::string& APath, std::string& ABytes, int& AError) {
+  struct stat info;
+  if (stat(APath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    ABytes.clear();
+    AError = kNotARegularFile;
+    return false;
+  }
+  // The type may change between the look and the open: opened without waiting, and looked at again.
+  const int fd = OpenForReading(APath, O_NONBLOCK | O_NOCTTY, ABytes, AError);
+  if (fd < 0) return false;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    AError = kNotARegularFile;
+    close(fd);
+    return false;
+  }
+  return ReadToEnd(fd, ABytes, AError);
 }
 
 int WriteAllBytes(const std::string& APath, std::string_view ABytes, bool AAppend) {

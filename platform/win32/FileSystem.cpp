@@ -10,20 +10,24 @@ bool IsDriveLetter(char AChar) { return (AChar >= 'A' && AChar <= 'Z') || (AChar
 
 bool HasExtendedPrefix(std::string_view APath) { return APath.substr(0, 4) == "\\\\?\\"; }
 
+// What GetFileInformationByHandle tells of what APath names, links followed: attributes, volume, file number.
+bool TargetInformation(const std::string& APath, BY_HANDLE_FILE_INFORMATION& AInfo) {
+  HANDLE file = CreateFileW(WideFromUtf8(APath).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const BOOL ok = GetFileInformationByHandle(file, &AInfo);
+  CloseHandle(file);
+  return ok != FALSE;
+}
+
 // Attributes of what APath names, a symbolic link or junction followed to its target.
 bool TargetAttributes(const std::string& APath, DWORD& AAttributes) {
-  const std::wstring path = WideFromUtf8(APath);
-  AAttributes = GetFileAttributesW(path.c_str());
+  AAttributes = GetFileAttributesW(WideFromUtf8(APath).c_str());
   if (AAttributes == INVALID_FILE_ATTRIBUTES) return false;
   if ((AAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
-  HANDLE file =
-      CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
-  const BOOL ok = GetFileInformationByHandle(file, &info);
-  CloseHandle(file);
-  if (!ok) return false;
+  if (!TargetInformation(APath, info)) return false;
   AAttributes = info.dwFileAttributes;
   return true;
 }
@@ -86,6 +90,24 @@ long long FileSizeAt(const std::string& APath) {
   return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+bool SameFileAt(const std::string& APath, const std::string& AOtherPath) {
+  BY_HANDLE_FILE_INFORMATION one, other;
+  return TargetInformation(APath, one) && TargetInformation(AOtherPath, other) &&
+         one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+         one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
+int MoveFileAt(const std::string& AFrom, const std::string& ATo, bool AReplace) {
+  return MoveFileExW(WideFromUtf8(AFrom).c_str(), WideFromUtf8(ATo).c_str(),
+                     AReplace ? MOVEFILE_REPLACE_EXISTING : 0)
+             ? 0
+             : static_cast<int>(GetLastError());
+}
+
+int DeleteFileAt(const std::string& APath) {
+  return DeleteFileW(WideFromUtf8(APath).c_str()) ? 0 : static_cast<int>(GetLastError());
+}
+
 TFindHandle FindFirstEntry(const std::string& APattern, TFindEntry& AEntry) {
   WIN32_FIND_DATAW data;
   HANDLE handle = FindFirstFileW(WideFromUtf8(APattern).c_str(), &data);
@@ -105,28 +127,56 @@ void FindCloseSearch(TFindHandle AHandle) {
   if (AHandle) FindClose(AHandle);
 }
 
-bool ReadAllBytes(const std::string& APath, std::string& ABytes, int& AError) {
-  ABytes.clear();
-  AError = 0;
-  HANDLE file = CreateFileW(WideFromUtf8(APath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    AError = static_cast<int>(GetLastError());
-    return false;
-  }
+namespace {
+
+// Reads an open file to its end; closes it on every path.
+bool ReadToEnd(HANDLE AFile, std::string& ABytes, int& AError) {
   char buffer[65536];
   for (;;) {
     DWORD count = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) {
+    if (!ReadFile(AFile, buffer, sizeof buffer, &count, nullptr)) {
       AError = static_cast<int>(GetLastError());
-      CloseHandle(file);
+      CloseHandle(AFile);
       return false;
     }
     if (count == 0) break;
     ABytes.append(buffer, count);
   }
-  CloseHandle(file);
+  CloseHandle(AFile);
   return true;
+}
+
+// Opens the file for reading and empties ABytes; INVALID_HANDLE_VALUE when it cannot be opened (AError
+// gets the reason).
+HANDLE OpenForReading(const std::string& APath, std::string& ABytes, int& AError) {
+  ABytes.clear();
+  AError = 0;
+  HANDLE file = CreateFileW(WideFromUtf8(APath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) AError = static_cast<int>(GetLastError());
+  return file;
+}
+
+}  // namespace
+
+const int kNotARegularFile = ERROR_NOT_SUPPORTED;
+
+bool ReadAllBytes(const std::string& APath, std::string& ABytes, int& AError) {
+  HANDLE file = OpenForReading(APath, ABytes, AError);
+  return file != INVALID_HANDLE_VALUE && ReadToEnd(file, ABytes, AError);
+}
+
+bool ReadRegularFile(const std::string& APath, std::string& ABytes, int& AError) {
+  // Opening never waits here, not even for a named pipe, but its reads wait for the other end: only a
+  // file on a disk is read.
+  HANDLE file = OpenForReading(APath, ABytes, AError);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    AError = kNotARegularFile;
+    CloseHandle(file);
+    return false;
+  }
+  return ReadToEnd(file, ABytes, AError);
 }
 
 int WriteAllBytes(const std::string& APath, std::string_view ABytes, bool AAppend) {

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
-
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backup/UBackupHelper.h"
@@ -56,8 +64,9 @@ class DiscoveryTest : public ::testing::Test {
   }
 
   void StandardHives(const std::string& userValues) {
-    WriteHives("[HKEY_LOCAL_MACHINE\\" + kProductKey + "]\r\n" + Value("Path", install) + Value("DataFolder", data),
-               "[HKEY_CURRENT_USER\\" + kProductKey + "]\r\n" + userValues);
+    WriteHives(
+        "[HKEY_LOCAL_MACHINE\\" + kProductKey + "]\r\n" + Value("Path", install) + Value("DataFolder", data),
+        "[HKEY_CURRENT_USER\\" + kProductKey + "]\r\n" + userValues);
   }
 
   void WriteAliases(const std::string& content) { WriteFile(install + "Firebird/aliases.conf", content); }
@@ -91,8 +100,8 @@ TEST_F(DiscoveryTest, PortIsTheWholeNumberOrTheDefault) {
   struct {
     const char* value;
     std::int32_t port;
-  } cases[] = {{"3050", 3050},  {"", 3051},       {"   ", 3051},       {"3050x", 3051}, {"  3055", 3055},
-               {"70000", 70000}, {"-1", -1},      {"0x1000", 4096},   {"$BEB", 3051},  {"99999999999", 3051}};
+  } cases[] = {{"3050", 3050},   {"", 3051}, {"   ", 3051},    {"3050x", 3051}, {"  3055", 3055},
+               {"70000", 70000}, {"-1", -1}, {"0x1000", 4096}, {"$BEB", 3051},  {"99999999999", 3051}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     StandardHives(Value("DBPfad_Port", c.value));
@@ -162,7 +171,8 @@ TEST_F(DiscoveryTest, MissingAliasFileGivesNoDatabasesAndAnUnreadableOneNoEngine
   // Tests run as root, who reads everything: read as another user a file only root may read.
   WriteAliases("zeit=/x.fdb\n");
   std::filesystem::permissions(install + "Firebird/aliases.conf", std::filesystem::perms::owner_write);
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                               std::filesystem::perms::group_exec |
                                                std::filesystem::perms::others_exec);
   ASSERT_EQ(seteuid(65534), 0);
   try {
@@ -174,9 +184,67 @@ TEST_F(DiscoveryTest, MissingAliasFileGivesNoDatabasesAndAnUnreadableOneNoEngine
   ASSERT_EQ(seteuid(0), 0);
 }
 
+// Anything at the alias file's place that is no regular file cannot be read: the constructor raises at
+// once instead of waiting on a pipe for a writer or reading a device that never ends.
+TEST_F(DiscoveryTest, AliasFileThatIsNoRegularFileCannotBeRead) {
+  StandardHives("");
+  const std::string aliases = install + "Firebird/aliases.conf";
+  std::filesystem::create_directories(install + "Firebird");
+  int socketFd = -1;
+  struct TCase {
+    const char* Name;
+    std::function<void()> Make;
+  };
+  const std::vector<TCase> cases = {
+      {"named pipe", [&] { ASSERT_EQ(mkfifo(aliases.c_str(), 0666), 0) << std::strerror(errno); }},
+      {"link to a named pipe",
+       [&] {
+         ASSERT_EQ(mkfifo((dir.folder() + "pipe").c_str(), 0666), 0) << std::strerror(errno);
+         std::filesystem::create_symlink(dir.folder() + "pipe", aliases);
+       }},
+      {"link to a device without end", [&] { std::filesystem::create_symlink("/dev/zero", aliases); }},
+      {"socket",
+       [&] {
+         socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(aliases.size(), sizeof address.sun_path);
+         std::strcpy(address.sun_path, aliases.c_str());
+         ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+             << std::strerror(errno);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(aliases);
+    std::filesystem::remove(dir.folder() + "pipe");
+    c.Make();
+    // A constructor that waits for ever would hang the test: it gets ten seconds.
+    std::packaged_task<std::string()> construct([this] {
+      try {
+        TBackupHelper engine(&memo);
+        return std::string("an engine was made");
+      } catch (const EInOutError& e) {
+        return std::string(e.what());
+      }
+    });
+    std::future<std::string> outcome = construct.get_future();
+    std::thread(std::move(construct)).detach();
+    if (outcome.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      std::fprintf(stderr, "%s: the engine's constructor still waits after ten seconds\n", c.Name);
+      std::_Exit(1);
+    }
+    const std::string what = outcome.get();
+    EXPECT_NE(what.find("Die Alias-Datei kann nicht gelesen werden: " + aliases), std::string::npos) << what;
+    if (socketFd >= 0) close(socketFd);
+    socketFd = -1;
+  }
+}
+
 TEST_F(DiscoveryTest, FoldersComeFromTheProductKeyThenTheWow6432NodeKey) {
-  WriteHives("[HKEY_LOCAL_MACHINE\\" + kProductKey + "]\r\n" + Value("Path", "") + "\r\n[HKEY_LOCAL_MACHINE\\" +
-                 kWowKey + "]\r\n" + Value("Path", install) + Value("DataFolder", data),
+  WriteHives("[HKEY_LOCAL_MACHINE\\" + kProductKey + "]\r\n" + Value("Path", "") +
+                 "\r\n[HKEY_LOCAL_MACHINE\\" + kWowKey + "]\r\n" + Value("Path", install) +
+                 Value("DataFolder", data),
              "");
   WriteAliases("zeit=/x.fdb\n");
   TBackupHelper engine(&memo);
@@ -197,7 +265,8 @@ TEST_F(DiscoveryTest, FirebirdFolderStaysAsFormedWhileTheProgramPathIsFoundLater
 }
 
 TEST_F(DiscoveryTest, BackupFolderDefaultsToTheDataFolderAndFollowsSetBackupPath) {
-  WriteHives("[HKEY_LOCAL_MACHINE\\" + kProductKey + "]\r\n" + Value("DataFolder", dir.folder() + "daten"), "");
+  WriteHives("[HKEY_LOCAL_MACHINE\\" + kProductKey + "]\r\n" + Value("DataFolder", dir.folder() + "daten"),
+             "");
   TBackupHelper engine(&memo);
   EXPECT_EQ(engine.GetBackupPath(), dir.folder() + "datenV5_Backup");  // beside the data folder, not in it
   engine.SetBackupPath("/anderswo");

@@ -1,7 +1,15 @@
 // Windows: drive letters, the ANSI code page Windows-1252, files held without sharing, and the block
 // reader checked against VerQueryValueW.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+
 #include "PlatformCases.h"
 #include "foundation/Exceptions.h"
+#include "platform/FileSystem.h"
 #include "platform/VersionBlock.h"
 #include "platform/VersionResource.h"
 
@@ -67,4 +75,37 @@ TEST(VersionBlock, ReaderAgreesWithVerQueryValue) {
     EXPECT_EQ(ownLength, windowsLength);
     EXPECT_EQ(ownValue, windowsValue);
   }
+}
+
+// A named pipe opens at once, but a read on it waits for its server to write: the regular-file reader
+// refuses it without reading, and reads a file on the disk.
+TEST(RegularFileReader, RefusesANamedPipeAndReadsAFile) {
+  const std::string name = "\\\\.\\pipe\\brantmoor-aliases-" + std::to_string(ProcessNumber());
+  HANDLE pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                 4096, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+  std::packaged_task<std::pair<bool, int>()> read([&name] {
+    std::string bytes;
+    int error = 0;
+    const bool ok = ReadRegularFile(name, bytes, error);
+    return std::make_pair(ok, error);
+  });
+  std::future<std::pair<bool, int>> outcome = read.get_future();
+  std::thread(std::move(read)).detach();
+  if (outcome.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    std::fprintf(stderr, "the reader still waits on the pipe after ten seconds\n");
+    std::_Exit(1);
+  }
+  const auto [ok, error] = outcome.get();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error, kNotARegularFile);
+  CloseHandle(pipe);
+
+  TTempFolder folder;
+  WriteBytes(folder.Path() / "aliases.conf", "zeit=C:\\x.fdb\r\n");
+  std::string bytes;
+  int fileError = 0;
+  EXPECT_TRUE(ReadRegularFile(folder.File("aliases.conf"), bytes, fileError)) << fileError;
+  EXPECT_EQ(bytes, "zeit=C:\\x.fdb\r\n");
+  EXPECT_FALSE(ReadRegularFile(folder.Text(), bytes, fileError));
 }

@@ -91,6 +91,11 @@ class TCurrentFolder {
   fs::path FBefore;
 };
 
+std::string Bytes(const std::string& AFile) {
+  std::ifstream file(AFile, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 std::vector<std::string> FilesIn(const std::string& AFolder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(AFolder)) names.push_back(entry.path().filename().string());
@@ -430,12 +435,57 @@ TEST_F(BackupRunEndToEnd, BackupFolderThatFillsUpFailsTheRun) {
   }
 }
 
+// A first run backs up; the database grows until its backup no longer fits the backup folder's file
+// system; the second run fails. The first run's backup is still there, byte for byte, and nothing else.
+TEST_F(BackupRunEndToEnd, BackupOfAnEarlierRunSurvivesARunThatFails) {
+  const std::string folder = Demo.Folder() + "/Sicherung";
+  const std::string scratch = Demo.Folder() + "/Arbeitsordner";
+  fs::create_directories(scratch);
+  // The first backup takes about 1 MB, the second about 4 MB.
+  const TSmallFileSystem backupFileSystem(folder, 3 * 1024 * 1024);
+  if (!backupFileSystem.Mounted())
+    GTEST_SKIP() << "no tmpfs can be mounted here (" << backupFileSystem.Error()
+                 << "); this case needs root with the right to mount";
+  Engine().SetBackupPath(folder);
+  const std::string backup = folder + "/Zeiterfassung.fbk";
+  ASSERT_TRUE(Engine().SaveDatabases()) << ::testing::PrintToString(Engine().GetErrorMessages());
+  const std::string firstBackup = Bytes(backup);
+  ASSERT_GT(firstBackup.size(), 512u * 1024);
+
+  Demo.Connect("Zeiterfassung")
+      ->ExecSQL(
+          "EXECUTE BLOCK AS DECLARE I INTEGER = 100000; BEGIN WHILE (I < 100700) DO BEGIN "
+          "INSERT INTO FILLER VALUES (:I, LPAD('', 4000, UUID_TO_CHAR(GEN_UUID()))); I = I + 1; END END");
+  Memo.Lines.clear();
+  bool verdict = true;
+  {
+    const TCurrentFolder inScratch(scratch);
+    verdict = SaveDatabasesWithin(std::chrono::seconds(240));
+  }
+
+  EXPECT_FALSE(verdict);
+  EXPECT_THAT(Engine().GetErrorMessages(),
+              Contains(::testing::StartsWith("Backup fehlgeschlagen für Datenbank: " +
+                                             Demo.DatabaseFile("Zeiterfassung") + " (Exit-Code ")));
+  EXPECT_THAT(Engine().GetErrorMessages(), Each(Not(::testing::HasSubstr("Vorheriges Backup"))));
+  EXPECT_THAT(FilesIn(folder), ElementsAre("Zeiterfassung.fbk"));
+  EXPECT_TRUE(Bytes(backup) == firstBackup) << "the first run's backup changed";
+  EXPECT_EQ(Demo.ShutdownMode("Zeiterfassung"), "0");
+  EXPECT_THAT(States(kProductServices), Each(kRunning));
+  EXPECT_THAT(FilesIn(scratch), IsEmpty());
+}
+
 // The program is killed while gbak runs. gbak's output then has no reader: its next write ends it, so it
 // cannot live on holding the database shut down. The run's tool output is longer than a pipe holds (many
-// tables), so a gbak that kept a reader of its own would wait in a write for ever. The next run finds the
-// database left shut down, backs it up and brings it online.
+// tables), so a gbak that kept a reader of its own would wait in a write for ever. The backup of an
+// earlier run is still there, beside the torn one. The next run finds the database left shut down, backs
+// it up, brings it online, and leaves only the new backup.
 TEST_F(BackupRunEndToEnd, KilledProgramLeavesNoToolBehind) {
   const auto rowsBefore = RowsOfAll();
+  ASSERT_TRUE(Engine().SaveDatabases());
+  const std::string backup = Demo.BackupFile("Zeiterfassung");
+  const std::string earlierBackup = Bytes(backup);
+  ASSERT_FALSE(earlierBackup.empty());
   const std::string log = Demo.Folder() + "/driver.log";
   const pid_t driver = SpawnProgram({BRANTMOOR_RUN_DRIVER}, log);
   ASSERT_GT(driver, 0);
@@ -494,10 +544,14 @@ TEST_F(BackupRunEndToEnd, KilledProgramLeavesNoToolBehind) {
   ASSERT_TRUE(HasEnded(gbak, gbakStart))
       << "gbak (pid " << gbak << ") still runs 30 s after the program was killed";
 
+  // The earlier backup waits beside the name it had, whatever gbak left under that name.
+  EXPECT_TRUE(Bytes(backup + ".alt") == earlierBackup) << "the earlier backup is not beside the torn one";
   // The killed run left its database shut down and the product stopped; the next run mends both.
   for (const auto& alias : Demo.Aliases()) ASSERT_EQ(Demo.ShutdownMode(alias), "1") << alias;
+  Memo.Lines.clear();
   EXPECT_TRUE(Engine().SaveDatabases());
   EXPECT_THAT(Engine().GetErrorMessages(), IsEmpty());
+  EXPECT_THAT(FilesIn(Demo.BackupFolder()), ElementsAre("Zeiterfassung.fbk"));
   for (const auto& alias : Demo.Aliases()) EXPECT_EQ(Demo.ShutdownMode(alias), "0") << alias;
   EXPECT_THAT(States(kProductServices), Each(kRunning));
   ExpectBackupsRestore(rowsBefore);
@@ -560,6 +614,90 @@ TEST_F(BackupRunEndToEnd, ShutDownThatFailsIsReported) {
   EXPECT_EQ(WholeRunMemo().Mismatch(Memo.Lines), "");
   EXPECT_THAT(States(kProductServices), Each(kRunning));
   ExpectBackupsRestore(rowsBefore);
+}
+
+// The services of the installation in their init scripts, as an administrator runs them.
+void RunServiceScripts(const TDemoInstallation& ADemo, const std::vector<std::string>& AServices,
+                       const char* AVerb) {
+  for (const std::string& service : AServices) {
+    const TProgramResult result = RunProgram({ADemo.Value("BRANTMOOR_INIT_DIR") + "/" + service, AVerb});
+    ASSERT_EQ(result.ExitCode, 0) << service << " " << AVerb << ": " << result.Output;
+  }
+}
+
+// The first data page of a table, found through its first pointer page (RDB$PAGES) and the page size;
+// its first record slot is made to point beyond the page, as a torn write leaves it. The server must be
+// stopped: it keeps pages in its cache.
+void DamageFirstDataPage(const std::string& AFile, std::uint32_t APageSize, std::uint32_t APointerPage,
+                         std::uint16_t ARelation) {
+  std::fstream file(AFile, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(file) << AFile;
+  auto read = [&](std::uint32_t APage) {
+    std::string page(APageSize, '\0');
+    file.seekg(static_cast<std::streamoff>(APage) * APageSize);
+    file.read(page.data(), APageSize);
+    return page;
+  };
+  auto number = [](const std::string& APage, std::size_t AOffset, std::size_t ASize) {
+    std::uint32_t value = 0;
+    for (std::size_t i = ASize; i-- > 0;) value = value << 8 | static_cast<unsigned char>(APage[AOffset + i]);
+    return value;
+  };
+  // Both pages begin with a 16-byte header whose first byte is the page type. A pointer page (4) holds
+  // its relation at 26 and its data pages from 32 on; a data page (5) its relation at 20, its number of
+  // record slots at 22 and the slots (offset, length) from 24 on.
+  const std::string pointerPage = read(APointerPage);
+  ASSERT_EQ(pointerPage[0], 4);
+  ASSERT_EQ(number(pointerPage, 26, 2), ARelation);
+  const std::uint32_t dataPageNumber = number(pointerPage, 32, 4);
+  const std::string dataPage = read(dataPageNumber);
+  ASSERT_EQ(dataPage[0], 5);
+  ASSERT_EQ(number(dataPage, 20, 2), ARelation);
+  ASSERT_GT(number(dataPage, 22, 2), 1u);
+  const char beyondThePage[2] = {static_cast<char>(0xF0), static_cast<char>(0xFF)};
+  file.seekp(static_cast<std::streamoff>(dataPageNumber) * APageSize + 24);
+  file.write(beyondThePage, 2);
+  ASSERT_TRUE(file.flush());
+}
+
+// A data page of "Mobil" was damaged. gfix -v -full counts the damage in its output and ends with 0; the
+// mend removes the rows it cannot repair. The run reports the database, the memo shows what gfix said,
+// and every database is online and backed up.
+TEST_F(BackupRunEndToEnd, DamagedDataPageIsReported) {
+  const auto rowsBefore = RowsOfAll();
+  std::uint32_t pageSize = 0, pointerPage = 0;
+  std::uint16_t relation = 0;
+  {
+    auto connection = Demo.Connect("Mobil");
+    auto size = connection->Open("SELECT MON$PAGE_SIZE AS S FROM MON$DATABASE");
+    ASSERT_TRUE(size->Next());
+    pageSize = static_cast<std::uint32_t>(std::stoul(size->FieldByName("S").value_or("0")));
+    auto pages = connection->Open(
+        "SELECT P.RDB$PAGE_NUMBER AS P, P.RDB$RELATION_ID AS R FROM RDB$PAGES P JOIN RDB$RELATIONS T ON "
+        "T.RDB$RELATION_ID = P.RDB$RELATION_ID WHERE T.RDB$RELATION_NAME = 'ITEMS' AND P.RDB$PAGE_TYPE = 4 "
+        "AND P.RDB$PAGE_SEQUENCE = 0");
+    ASSERT_TRUE(pages->Next());
+    pointerPage = static_cast<std::uint32_t>(std::stoul(pages->FieldByName("P").value_or("0")));
+    relation = static_cast<std::uint16_t>(std::stoul(pages->FieldByName("R").value_or("0")));
+  }
+  ASSERT_NO_FATAL_FAILURE(RunServiceScripts(Demo, kProductServices, "stop"));
+  ASSERT_NO_FATAL_FAILURE(RunServiceScripts(Demo, kFirebirdServices, "stop"));
+  ASSERT_NO_FATAL_FAILURE(DamageFirstDataPage(Demo.DatabaseFile("Mobil"), pageSize, pointerPage, relation));
+  ASSERT_NO_FATAL_FAILURE(RunServiceScripts(Demo, kFirebirdServices, "start"));
+  ASSERT_NO_FATAL_FAILURE(RunServiceScripts(Demo, kProductServices, "start"));
+
+  EXPECT_FALSE(Engine().SaveDatabases());
+
+  EXPECT_THAT(Engine().GetErrorMessages(),
+              ElementsAre("Validierung meldet Fehler für Datenbank: " + Demo.DatabaseFile("Mobil")));
+  EXPECT_EQ(WholeRunMemo().Mismatch(Memo.Lines), "");
+  EXPECT_THAT(Memo.Lines, Contains(::testing::HasSubstr("Summary of validation errors")));
+  EXPECT_THAT(Memo.Lines, Contains(::testing::HasSubstr("Number of data page errors")));
+  EXPECT_THAT(States(kProductServices), Each(kRunning));
+  // The mend took rows out of the live database; the backup holds what is left.
+  const std::vector<std::string> rowsAfter = Demo.Rows("Mobil");
+  EXPECT_LT(rowsAfter.size(), rowsBefore[1].size());
+  ExpectBackupsRestore({rowsBefore[0], rowsAfter});
 }
 
 // Passes everything to the real client but refuses the query of a database's shut-down state.

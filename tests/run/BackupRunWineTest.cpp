@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,29 @@ TEST_F(BackupRunOnWindows, FailingToolsReachTheMemoAndTheErrorList) {
       EXPECT_EQ(Installation->ShutdownMode(alias), alias == c.ShutDownAlias ? 1 : 0) << alias;
     EXPECT_THAT(States(kProductServices), Each(kRunning));
   }
+}
+
+// The first run backs up every database; in the second, gbak writes half of Mobil's backup and fails as
+// on a full disk. Mobil's backup of the first run is still there, byte for byte, and nothing beside it.
+TEST_F(BackupRunOnWindows, BackupOfAnEarlierRunSurvivesATornOne) {
+  Install();
+  ASSERT_TRUE(Engine().SaveDatabases()) << ::testing::PrintToString(Engine().GetErrorMessages());
+  const std::string backup = Installation->BackupFile("Mobil");
+  const std::optional<std::string> firstBackup = standin::ReadFileBytes(backup);
+  ASSERT_TRUE(firstBackup && !firstBackup->empty());
+  ASSERT_TRUE(standin::WriteFileBytes(Installation->State + "tools.fail", "backup-partial Mobil.fdb\r\n"));
+  Memo.Lines.clear();
+
+  EXPECT_FALSE(Engine().SaveDatabases());
+
+  EXPECT_THAT(
+      Engine().GetErrorMessages(),
+      ElementsAre("Backup fehlgeschlagen für Datenbank: " + Installation->Entry("Mobil") + " (Exit-Code 1)"));
+  EXPECT_THAT(Memo.Lines, Contains(HasSubstr("Error while trying to write to file")));
+  EXPECT_EQ(standin::ReadFileBytes(backup), firstBackup);
+  EXPECT_FALSE(standin::FileExists(backup + ".alt"));
+  ExpectEveryDatabaseBackedUpAndOnline(*Installation);
+  EXPECT_THAT(States(kProductServices), Each(kRunning));
 }
 
 // A Firebird server that does not stop: the run ends there, unsuccessful, and leaves the product stopped.

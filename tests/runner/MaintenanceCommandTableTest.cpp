@@ -161,15 +161,20 @@ TEST_F(MaintenanceCommandTable, ToolsThatCannotBeStartedAreErrorsAndEveryStepSti
   TBackupHelper engine(&FMemo);
   engine.FFirebirdPath = FirebirdFolder;
   engine.SetBackupPath("bak");
-  *engine.FDatenbank = {"C:\\Daten\\kunde.fdb"};
+  const std::vector<std::string> entries = {"C:\\Daten\\kunde.fdb", "D:\\Mobil\\mobil.fdb"};
+  *engine.FDatenbank = entries;
   engine.FErrorMessages->clear();
   FMemo.Lines.clear();
   TBackupHelperTestAccess::RunSteps(engine);
-  EXPECT_THAT(FMemo.Lines, ElementsAreArray(ExpectedMemo("C:\\Daten\\kunde.fdb", "bak" + D + "kunde.fbk")));
-  const std::string notStarted = "Programm konnte nicht gestartet werden: ";
-  EXPECT_THAT(*engine.FErrorMessages,
-              ElementsAreArray({notStarted + Gfix, notStarted + Gfix, notStarted + Gfix, notStarted + Gbak,
-                                notStarted + Gfix}));
+  std::vector<std::string> memo = ExpectedMemo(entries[0], "bak" + D + "kunde.fbk");
+  for (const std::string& line : ExpectedMemo(entries[1], "bak" + D + "mobil.fbk")) memo.push_back(line);
+  EXPECT_THAT(FMemo.Lines, ElementsAreArray(memo));
+  // Each line names the database its tool was started for: which databases have no backup.
+  std::vector<std::string> errors;
+  for (const std::string& entry : entries)
+    for (const std::string& tool : {Gfix, Gfix, Gfix, Gbak, Gfix})
+      errors.push_back("Programm konnte nicht gestartet werden: " + tool + " (Datenbank: " + entry + ")");
+  EXPECT_THAT(*engine.FErrorMessages, ElementsAreArray(errors));
 }
 
 TEST_F(MaintenanceCommandTable, EntryWithAQuotationMarkGoesToNoTool) {

@@ -14,6 +14,7 @@
 
 #include "EngineAccess.h"
 #include "RunnerTestSupport.h"
+#include "ScriptedTools.h"
 #include "backup/DatabaseClient.h"
 #include "foundation/Exceptions.h"
 #include "platform/CommandLineSplit.h"
@@ -26,47 +27,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-
-// Tools that end at once with the exit code AExitCode gives for their arguments (the program first);
-// nullopt: the tool cannot be started.
-class TScriptedTools : public IProcessFacade {
- public:
-  std::function<std::optional<std::uint32_t>(const std::vector<std::string>&)> ExitCode;
-
-  bool OpenNullDevice(TProcessHandle& AHandle) override {
-    AHandle = 5;
-    return true;
-  }
-  bool CreatePipe(TProcessHandle& AReadEnd, TProcessHandle& AWriteEnd) override {
-    AReadEnd = 1;
-    AWriteEnd = 2;
-    return true;
-  }
-  bool CreateChildProcess(const std::string& ACommandLine, TProcessHandle, TProcessHandle,
-                          TProcessInformation& AInfo) override {
-    const std::optional<std::uint32_t> code = ExitCode(SplitCommandLine(ACommandLine));
-    if (!code) return false;
-    FExitCode = *code;
-    AInfo.Process = 3;
-    AInfo.Thread = 4;
-    return true;
-  }
-  TWaitResult WaitForSingleObject(TProcessHandle, std::uint32_t) override { return TWaitResult::Signaled; }
-  bool PeekNamedPipe(TProcessHandle, std::uint32_t& ABytesAvailable) override {
-    ABytesAvailable = 0;
-    return true;
-  }
-  bool ReadFile(TProcessHandle, void*, std::uint32_t, std::uint32_t&) override { return false; }
-  std::string OemToUtf8(const char* AText) override { return AText; }
-  bool GetExitCodeProcess(TProcessHandle, std::uint32_t& AExitCode) override {
-    AExitCode = FExitCode;
-    return true;
-  }
-  bool CloseHandle(TProcessHandle) override { return true; }
-
- private:
-  std::uint32_t FExitCode = 0;
-};
 
 // How the server answers the state query of one alias.
 struct TStateAnswer {
@@ -196,7 +156,7 @@ TEST_F(ShutDownState, LinesForEachOutcome) {
        std::nullopt,
        {},
        0,
-       {"Programm konnte nicht gestartet werden: " + gfix},
+       {"Programm konnte nicht gestartet werden: " + gfix + " (Datenbank: " + db + ")"},
        false},
   };
   for (const TCase& c : cases) {

@@ -40,8 +40,9 @@
 //                          (default SYSDBA|10.0.0.7/4711|C:\Programme\Fremd\Fremd.exe; "<null>" for null)
 //   --no-aliases           no alias file
 //   --missing-database <alias>  the alias stays in the alias file, its database file is not made
-//   --fail <step>[=<database file name>]  the tool step fails (shut, validate, mend, backup, online),
-//                          for every database or for the one of that file name
+//   --fail <step>[=<database file name>]  the tool step fails (shut, validate, mend, backup, online;
+//                          backup-partial: gbak writes half of the backup file, then fails as on a full
+//                          disk), for every database or for the one of that file name
 //   --password <text>      SYSDBA's password at the server (default plumbcart, the one the program uses)
 //   --firebird-stop-fails  the Firebird server service refuses to stop
 // Exit code 0 when done, 1 on a failure (said on standard error), 2 for a wrong call.

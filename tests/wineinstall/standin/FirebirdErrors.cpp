@@ -39,6 +39,7 @@ const std::map<std::intptr_t, std::string>& Templates() {
       {isc_network_error, "Unable to complete network request to host \"@1\"."},
       {isc_net_connect_err, "Failed to establish a connection."},
       {isc_io_create_err, "Error while trying to create file"},
+      {isc_io_write_err, "Error while trying to write to file"},
       {isc_io_open_err, "Error while trying to open file"},
       {isc_bad_shutdown_mode, "Target shutdown mode is invalid for database \"@1\""},
       {isc_command_end_err2, "Unexpected end of command - line @1, column @2"},

@@ -6,7 +6,8 @@
 //   -password <p>
 // Each call is logged with its arguments (as CommandLineToArgvW splits them) to StandIn\tools.log.
 // The console output is in the OEM code page, as a console program's is; messages with umlauts show the
-// conversion. A step named in StandIn\tools.fail prints a Firebird error and exits with 1.
+// conversion. A step named in StandIn\tools.fail prints a Firebird error and exits with 1; the step
+// "backup-partial" first writes half of the backup file.
 
 #include <ibase.h>
 #include <windows.h>
@@ -138,6 +139,16 @@ int RunGbak(const TCall& ACall, const std::string& AState, const std::string& AD
       Say("gbak:    schreibe Daten für Tabelle " + table);
       Say("gbak: Datensätze geschrieben: " + std::to_string(rows));
     }
+  }
+  // As on a disk that fills up: the first part of the file is written, then a write fails.
+  if (ToolStepFails(AState, "backup-partial", ADatabase)) {
+    WriteFileBytes(backupFile, backup.substr(0, backup.size() / 2));
+    return Fail(ACall, TErrorVector()
+                           .Gds(isc_io_error)
+                           .Str("WriteFile")
+                           .Str(backupFile)
+                           .Gds(isc_io_write_err)
+                           .Win32(ERROR_DISK_FULL));
   }
   if (!WriteFileBytes(backupFile, backup)) return cannotCreate(GetLastError());
   if (verbose)
