@@ -66,7 +66,8 @@ namespace {
 
 using namespace standin;
 
-const char* const kProductKey = "SOFTWARE\\Tarnwick software GmbH\\FenKestrel Zeiterfassung\\";
+const std::string kProductBelowSoftware = "Tarnwick software GmbH\\FenKestrel Zeiterfassung\\";
+const std::string kProductKey = "SOFTWARE\\" + kProductBelowSoftware;
 const char* const kMark = "Testinstallation.txt";
 const char* const kFirebirdServer = "FirebirdServerFenKestrel Zeiterfassung V4";
 const std::vector<std::string> kServices = {kFirebirdServer, "FirebirdGuardianFenKestrel Zeiterfassung V4",
@@ -185,17 +186,20 @@ void Delete(const TEntry& AEntry) {
   Failed("Löschen von " + AEntry.Path);
 }
 
-// Why the entry could not be deleted now, or ERROR_SUCCESS. A program or DLL that runs from a file, a
-// handle without delete sharing and a process's current folder all hold it. The file is marked for
-// deletion and unmarked again: nothing is deleted.
+// Why the entry could not be deleted now, or ERROR_SUCCESS (also when it is gone). A program or DLL that runs
+// from a file, a handle without delete sharing and a process's current folder all hold it. The file is marked
+// for deletion and unmarked again: nothing is deleted.
 DWORD DeletionRefusal(const TEntry& AEntry) {
   HANDLE handle = CreateFileW(WideFromUtf8(AEntry.Path).c_str(), DELETE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ERROR_SUCCESS : error;
+  }
   DWORD refusal = ERROR_SUCCESS;
-  FILE_DISPOSITION_INFO disposition{TRUE};
   if (!AEntry.Folder) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
     if (SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition)) {
       disposition.DeleteFile = FALSE;
       SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
@@ -324,8 +328,7 @@ void RemoveValues(HKEY ARoot) {
   HKEY software = nullptr;
   if (RegOpenKeyExW(ARoot, L"SOFTWARE", 0, KEY_ALL_ACCESS | ViewOf(ARoot), &software) != ERROR_SUCCESS)
     return;
-  RegDeleteTreeW(software,
-                 WideFromUtf8(std::string(kProductKey).substr(std::string("SOFTWARE\\").size())).c_str());
+  RegDeleteTreeW(software, WideFromUtf8(kProductBelowSoftware).c_str());
   RegCloseKey(software);
 }
 
@@ -333,6 +336,7 @@ void Remove(const TLayout& ALayout) {
   RequireOurs(ALayout);
   const std::vector<TEntry> entries = EntriesBelow(ALayout.Root);
   RequireNothingInUse(ALayout, entries);
+  RequireNothingInUse(ALayout, {{ALayout.Root, true}});
   TServiceManager manager;
   for (const std::string& name : kServices) manager.Remove(name);
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RemoveValues(root);
@@ -347,10 +351,8 @@ void Remove(const TLayout& ALayout) {
 void Setup(const TLayout& ALayout, const TOptions& AOptions, const std::string& AKit) {
   Remove(ALayout);
   MakeFolder(ALayout.Root);
-  Write(ALayout.Root + kMark,
-        "Angelegt von brantmoor_wine_install.exe; entfernen mit: brantmoor_wine_install.exe "
-        "remove " +
-            ALayout.Root + "\r\n");
+  const std::string removal = "brantmoor_wine_install.exe remove " + ALayout.Root;
+  Write(ALayout.Root + kMark, "Angelegt von brantmoor_wine_install.exe; entfernen mit: " + removal + "\r\n");
   for (const std::string& folder :
        {ALayout.Program, ALayout.Firebird, ALayout.Bin, ALayout.State, ALayout.Data, ALayout.Services})
     MakeFolder(folder);

@@ -125,11 +125,11 @@ TEST(WineInstallationLayout, RefusesWhileAFileOrFolderOfItIsInUse) {
          EXPECT_NE(file, INVALID_HANDLE_VALUE);
          return std::function<void()>([file] { CloseHandle(file); });
        }},
-      {"a process's current folder", installation.Bin,
+      {"a process's current folder", installation.Folder,
        [&] {
          wchar_t previous[MAX_PATH] = {};
          GetCurrentDirectoryW(MAX_PATH, previous);
-         EXPECT_TRUE(SetCurrentDirectoryW(WideFromUtf8(installation.Bin).c_str()));
+         EXPECT_TRUE(SetCurrentDirectoryW(WideFromUtf8(installation.Folder).c_str()));
          const std::wstring back = previous;
          return std::function<void()>([back] { SetCurrentDirectoryW(back.c_str()); });
        }},
