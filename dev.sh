@@ -11,12 +11,15 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 # The program's text is UTF-8; on Linux gfix and gbak need a UTF-8 locale to open paths with umlauts.
 if [ -z "${LANG:-}" ] && [ -z "${LC_ALL:-}" ]; then export LANG=C.UTF-8; fi
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config libgtest-dev
   qt6-base-dev qt6-translations-l10n
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+  wine wine64 wine32:i386
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
   util-linux procps locales fonts-wine
 )
@@ -24,34 +27,47 @@ PACKAGES=(
 # Only the fuzz command needs these.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
+# Run on every call: the packages that are missing are installed, and the German locale is checked.
 install_packages() {
   local missing=()
   for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
-  [ ${#missing[@]} -eq 0 ] && { german_locale; return 0; }
-  echo "== installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  [ ${#missing[@]} -eq 0 ] || apt_install "${missing[@]}"
+  german_locale
+}
+
+apt_install() {
+  echo "== installing: $*"
+  # The 32-bit Wine (wine32:i386) comes from the i386 architecture, which apt must know before its update.
+  if [[ " $* " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
   # The machine's own Firebird service must not be started by the package: tests run a private server.
   local guard=""
   if [ ! -e /usr/sbin/policy-rc.d ]; then
     guard=/usr/sbin/policy-rc.d
-    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$guard" >/dev/null
-    $sudo chmod +x "$guard"
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$guard" >/dev/null
+    $SUDO chmod +x "$guard"
   fi
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-  [ -z "$guard" ] || $sudo rm -f "$guard"
-  german_locale
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "$@"
+  [ -z "$guard" ] || $SUDO rm -f "$guard"
 }
 
 # Tests of the Windows target run Wine in a German locale (code pages 1252/850, Wine's own dialogs in German).
+# The locale is enabled in /etc/locale.gen: the locales package's trigger, which later package installs run,
+# rebuilds the locale archive from that file and drops a locale that is not listed there.
 german_locale() {
-  locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8' && return 0
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  local entry='de_DE.UTF-8 UTF-8'
+  if grep -qx "$entry" /etc/locale.gen 2>/dev/null && locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+    return 0
+  fi
+  echo "== enabling the locale de_DE.UTF-8"
+  $SUDO sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)$/\1/' /etc/locale.gen 2>/dev/null || true
+  grep -qx "$entry" /etc/locale.gen 2>/dev/null || echo "$entry" | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen
+  locale -a | grep -qix 'de_DE.utf-\?8' || { echo "dev.sh: the locale de_DE.UTF-8 could not be made" >&2; exit 1; }
 }
 
 # build [preset [target ...]]: both presets and everything by default.

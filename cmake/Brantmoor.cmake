@@ -11,10 +11,14 @@ endfunction()
 
 macro(brantmoor_setup_tests)
   if(WIN32)
-    find_program(WINE_LOADER NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
-    find_program(WINE_SERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH)
-    if(NOT WINE_LOADER OR NOT WINE_SERVER)
-      message(FATAL_ERROR "wine64 is needed to run the Windows tests (Debian package wine64)")
+    # The 32-bit programs run in a 64-bit prefix through WoW64, as on a customer's 64-bit Windows:
+    # Wine's launcher `wine` (wine32:i386) with the 64-bit side (wine64) and its wineserver beside it.
+    find_program(WINE_LOADER NAMES wine PATHS /usr/lib/wine NO_DEFAULT_PATH)
+    find_program(WINE64_LOADER NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+    find_program(WINE_SERVER NAMES wineserver64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+    if(NOT WINE_LOADER OR NOT WINE64_LOADER OR NOT WINE_SERVER)
+      message(FATAL_ERROR "the Windows tests need Wine for 32-bit programs in a 64-bit prefix "
+                          "(Debian packages wine, wine64 and wine32:i386)")
     endif()
     set(WINE_PREFIX "${CMAKE_BINARY_DIR}/wineprefix")
     configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh

@@ -5,7 +5,8 @@
 # the first database. With a display the wizard is yours to use. Without one it runs under Xvfb and is
 # walked from outside by brantmoor_wizard_walk.exe: page 1, Weiter, every question answered with Ja,
 # page 2 after the run, Fertig; a screenshot of the screen at each of these points. At the end the
-# backup files and the pictures are listed.
+# backup files in the folder the run used (the default one, or the one picked in the wizard) and the
+# pictures are listed.
 #
 # Environment: BRANTMOOR_DEMO_DIR (default <repository>/demo); the pictures go to its folder
 # screenshots-windows.
@@ -28,7 +29,7 @@ INSTALL_WIN='C:\Brantmoor'
 INSTALL=$PREFIX/drive_c/Brantmoor
 PROGRAM_FOLDER_WIN="$INSTALL_WIN\\FenKestrel Zeiterfassung"
 PROGRAM_FOLDER="$INSTALL/FenKestrel Zeiterfassung"
-BACKUP_FOLDER=$INSTALL/Daten/V5_Backup
+BACKUP_FOLDER_WIN="$INSTALL_WIN\\Daten\\V5_Backup"
 
 XVFB_PID=
 WALK_PID=
@@ -48,6 +49,28 @@ cleanup() {
 
 # A Linux path as a Windows path on Wine's drive Z:.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# A Windows path with a drive letter as the Linux path it names in the prefix; other paths unchanged.
+linux_path() {
+  if [[ "$1" =~ ^([A-Za-z]):(.*)$ ]]; then
+    local rest=${BASH_REMATCH[2]//\\//}
+    realpath -m "$PREFIX/dosdevices/${BASH_REMATCH[1],,}:$rest"
+  else
+    printf '%s\n' "$1"
+  fi
+}
+
+# The folder the run wrote its backups to, as a Windows path: the default one, or the one picked in the
+# wizard. The installation's gbak logs each call; its backup file is the argument before the account.
+used_backup_folder() {
+  local line fields i file=""
+  line=$(grep '^gbak|' "$PROGRAM_FOLDER/Firebird/StandIn/tools.log" 2>/dev/null | tail -n 1) || true
+  IFS='|' read -r -a fields <<<"$line"
+  for i in "${!fields[@]}"; do
+    if [ "${fields[$i]}" = -user ] && [ "$i" -gt 0 ]; then file=${fields[$((i - 1))]}; fi
+  done
+  if [ -n "$file" ]; then printf '%s\n' "${file%\\*}"; else printf '%s\n' "$BACKUP_FOLDER_WIN"; fi
+}
 
 for file in "$WINE_RUN" "$PROGRAM" "$INSTALL_TOOL" "$WALK"; do
   [ -e "$file" ] || die "$file is missing: build first (./dev.sh demo windows builds what it needs)"
@@ -106,6 +129,8 @@ else
   [ "$code" -eq 0 ] || die "the walk failed with exit code $code (see $DEMO/windows-walk.log)"
 fi
 
-say "backup files in $BACKUP_FOLDER"
+used=$(used_backup_folder)
+BACKUP_FOLDER=$(linux_path "$used")
+say "backup files in $BACKUP_FOLDER ($used in the Wine prefix)"
 if [ -d "$BACKUP_FOLDER" ]; then ls -l "$BACKUP_FOLDER"; else echo "   (none: the folder was not created)"; fi
 demo_last_line "$BACKUP_FOLDER" "$SHOTS"

@@ -41,7 +41,7 @@ std::vector<HWND> Descendants(HWND AParent) {
   std::vector<HWND> windows;
   EnumChildWindows(
       AParent,
-      [](HWND AWindow, LPARAM AList) -> BOOL {
+      [](HWND AWindow, LPARAM AList) CALLBACK -> BOOL {
         reinterpret_cast<std::vector<HWND>*>(AList)->push_back(AWindow);
         return TRUE;
       },
@@ -121,7 +121,7 @@ HWND TWizardProcess::MainWindow(TTimeout ATimeout) {
               HWND Found;
             } search{FInfo.dwProcessId, nullptr};
             EnumWindows(
-                [](HWND AWindow, LPARAM ASearch) -> BOOL {
+                [](HWND AWindow, LPARAM ASearch) CALLBACK -> BOOL {
                   auto& s = *reinterpret_cast<TSearch*>(ASearch);
                   DWORD process = 0;
                   GetWindowThreadProcessId(AWindow, &process);
@@ -191,7 +191,7 @@ std::vector<TDialog> TWizardProcess::OpenDialogs() {
     std::vector<HWND> Found;
   } search{FInfo.dwProcessId, {}};
   EnumWindows(
-      [](HWND AWindow, LPARAM ASearch) -> BOOL {
+      [](HWND AWindow, LPARAM ASearch) CALLBACK -> BOOL {
         auto& s = *reinterpret_cast<TSearch*>(ASearch);
         DWORD process = 0;
         GetWindowThreadProcessId(AWindow, &process);

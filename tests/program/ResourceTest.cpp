@@ -40,7 +40,7 @@ TEST(ProgramResources, ManifestAsksForAdministratorRights) {
   for (const char* expected :
        {"manifestVersion=\"1.0\"", "name=\"V4Brantmoor.exe\"", "version=\"1.0.0.0\"", "type=\"win32\"",
         "<description>Description of your application</description>", "urn:schemas-microsoft-com:asm.v2",
-        "level=\"requireAdministrator\"", "uiAccess=\"false\"", "processorArchitecture=\"amd64\""}) {
+        "level=\"requireAdministrator\"", "uiAccess=\"false\"", "processorArchitecture=\"X86\""}) {
     EXPECT_NE(manifest.find(expected), std::string::npos) << expected;
   }
   // The Win32 wizard is drawn with the common controls 6.

@@ -7,11 +7,16 @@
 // Run it under Wine (build/windows/wine-run.sh brantmoor_wine_install.exe ...). It takes its stand-ins
 // from its own folder (fbclient.dll, brantmoor_standin_tool.exe, brantmoor_test_service.exe, all built
 // into build/windows/wineinstall/). <folder> is a Windows path (C:\..., or Z:\... for a Linux folder);
-// it must be missing, empty, or an installation laid out before. Setup removes any earlier installation
-// first (services, registry values, the folder), so it can run again and again. One installation per
-// prefix: the registry key and the service names are fixed.
+// it must be missing, empty, or an installation laid out before, also one that a setup or removal left
+// half made. Setup removes any earlier installation first (services, registry values, the folder), so it
+// can run again and again. Before either verb changes anything it checks that no file or folder of the
+// installation is in use (a program started from it, a DLL loaded from it, a file held open): then it
+// refuses and leaves everything as it is. One installation per prefix: the registry key and the service
+// names are fixed.
 //
 // What setup makes:
+//   <folder>\Testinstallation.txt                 the mark of a folder this tool laid out; made first,
+//                                                 removed last
 //   <folder>\FenKestrel Zeiterfassung\            installation folder, HKLM value "Path"
 //       fbclient.dll                              stand-in client library (Firebird's C++ interface)
 //       Firebird\aliases.conf                     Zeiterfassung, Mobil (with a comment), Archiv; ANSI
@@ -28,7 +33,9 @@
 //       Datenbanken\Zeiterfassung.fdb, Datenbanken\Mobil.fdb
 //       Archiv März 2022\Zeiterfassung.fdb        same file name as the first: its backup gets "_2"
 //   <folder>\Dienste\brantmoor_test_service.exe   the program of the five services
-//   HKLM\SOFTWARE\Tarnwick software GmbH\FenKestrel Zeiterfassung\  Path, DataFolder
+//   HKLM\SOFTWARE\Tarnwick software GmbH\FenKestrel Zeiterfassung\  Path, DataFolder, in the 32-bit view
+//                                                   as the product's 32-bit installer writes them (on
+//                                                   64-bit Windows below SOFTWARE\WOW6432Node)
 //   HKCU\SOFTWARE\Tarnwick software GmbH\FenKestrel Zeiterfassung\  DBPfad_Dunmere
 //   ("localhost:<Zeiterfassung.fdb>"),
 //                                                                    DBPfad_Port ("3051")
@@ -60,7 +67,9 @@ namespace {
 
 using namespace standin;
 
-const char* const kProductKey = "SOFTWARE\\Tarnwick software GmbH\\FenKestrel Zeiterfassung\\";
+const std::string kProductBelowSoftware = "Tarnwick software GmbH\\FenKestrel Zeiterfassung\\";
+const std::string kProductKey = "SOFTWARE\\" + kProductBelowSoftware;
+const char* const kMark = "Testinstallation.txt";
 const char* const kFirebirdServer = "FirebirdServerFenKestrel Zeiterfassung V4";
 const std::vector<std::string> kServices = {kFirebirdServer, "FirebirdGuardianFenKestrel Zeiterfassung V4",
                                             "FKMobileServiceV4", "FKZEFServerV4", "FKZEFGuardianV4"};
@@ -134,52 +143,95 @@ void Write(const std::string& APath, const std::string& AContent) {
   if (!WriteFileBytes(APath, AContent)) Failed("Datei " + APath);
 }
 
-// Deletes the folder with everything in it; a file a stopping service still holds gets a few tries.
-void DeleteTree(const std::string& AFolder) {
+struct TEntry {
+  std::string Path;  // a folder's with its closing backslash
+  bool Folder;
+};
+
+// What the folder holds, folders with their content before themselves.
+std::vector<TEntry> EntriesBelow(const std::string& AFolder) {
+  std::vector<TEntry> entries;
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileW(WideFromUtf8(AFolder + "*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = Utf8FromWide(found.cFileName, wcslen(found.cFileName));
-      if (name == "." || name == "..") continue;
-      const std::string path = AFolder + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        DeleteTree(path + "\\");
-        continue;
-      }
-      SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-      bool deleted = false;
-      for (int attempt = 0; attempt < 50 && !deleted; ++attempt) {
-        deleted = DeleteFileW(WideFromUtf8(path).c_str());
-        if (!deleted) Sleep(100);
-      }
-      if (!deleted) Failed("Löschen von " + path);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  if (!RemoveDirectoryW(WideFromUtf8(AFolder).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND &&
-      GetLastError() != ERROR_PATH_NOT_FOUND)
-    Failed("Löschen von " + AFolder);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    const std::string name = Utf8FromWide(found.cFileName, wcslen(found.cFileName));
+    if (name == "." || name == "..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      const std::vector<TEntry> inner = EntriesBelow(AFolder + name + "\\");
+      entries.insert(entries.end(), inner.begin(), inner.end());
+      entries.push_back({AFolder + name + "\\", true});
+    } else {
+      entries.push_back({AFolder + name, false});
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
 }
 
-// Only a missing or empty folder, or one this tool laid out, may be taken.
+// What is missing already is fine; a file a stopping service still holds gets a few tries.
+void Delete(const TEntry& AEntry) {
+  const std::wstring path = WideFromUtf8(AEntry.Path);
+  const auto gone = [] {
+    return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+  };
+  if (AEntry.Folder) {
+    if (!RemoveDirectoryW(path.c_str()) && !gone()) Failed("Löschen von " + AEntry.Path);
+    return;
+  }
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (DeleteFileW(path.c_str()) || gone()) return;
+    Sleep(100);
+  }
+  Failed("Löschen von " + AEntry.Path);
+}
+
+// Why the entry could not be deleted now, or ERROR_SUCCESS (also when it is gone). A program or DLL that runs
+// from a file, a handle without delete sharing and a process's current folder all hold it. The file is marked
+// for deletion and unmarked again: nothing is deleted.
+DWORD DeletionRefusal(const TEntry& AEntry) {
+  HANDLE handle = CreateFileW(WideFromUtf8(AEntry.Path).c_str(), DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ERROR_SUCCESS : error;
+  }
+  DWORD refusal = ERROR_SUCCESS;
+  if (!AEntry.Folder) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition)) {
+      disposition.DeleteFile = FALSE;
+      SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+    } else {
+      refusal = GetLastError();
+    }
+  }
+  CloseHandle(handle);
+  return refusal;
+}
+
+// Only a missing or empty folder, or one this tool laid out (also half made), may be taken.
 void RequireOurs(const TLayout& ALayout) {
   const DWORD attributes = GetFileAttributesW(WideFromUtf8(ALayout.Root).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) throw TFailure{ALayout.Root + " ist eine Datei"};
-  if (FileExists(ALayout.State + "server.conf")) return;
-  WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW(WideFromUtf8(ALayout.Root + "*").c_str(), &found);
-  bool empty = true;
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = found.cFileName;
-      if (name != L"." && name != L"..") empty = false;
-    } while (empty && FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  if (!empty)
+  // An installation laid out before the mark existed has its server configuration.
+  if (FileExists(ALayout.Root + kMark) || FileExists(ALayout.State + "server.conf")) return;
+  if (!EntriesBelow(ALayout.Root).empty())
     throw TFailure{ALayout.Root + " ist weder leer noch eine Testinstallation: nichts wird gelöscht"};
+}
+
+// Checked before anything is stopped or deleted. The services' program is left out: they are stopped
+// before the files go.
+void RequireNothingInUse(const TLayout& ALayout, const std::vector<TEntry>& AEntries) {
+  for (const TEntry& entry : AEntries) {
+    if (entry.Path.rfind(ALayout.Services, 0) == 0 && entry.Path != ALayout.Services) continue;
+    const DWORD refusal = DeletionRefusal(entry);
+    if (refusal != ERROR_SUCCESS)
+      throw TFailure{entry.Path + " ist in Benutzung (" + SystemMessage(refusal) + "): nichts wird gelöscht"};
+  }
 }
 
 // --- services -----------------------------------------------------------------------------------------
@@ -252,10 +304,15 @@ class TServiceManager {
 
 // --- registry -----------------------------------------------------------------------------------------
 
+// The product's installer is a 32-bit program: its machine values lie in the 32-bit view. The user's
+// software key is one for both views.
+REGSAM ViewOf(HKEY ARoot) { return ARoot == HKEY_LOCAL_MACHINE ? KEY_WOW64_32KEY : 0; }
+
 void SetValue(HKEY ARoot, const std::string& AName, const std::string& AText) {
   HKEY key = nullptr;
-  LSTATUS result = RegCreateKeyExW(ARoot, WideFromUtf8(kProductKey).c_str(), 0, nullptr,
-                                   REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  LSTATUS result =
+      RegCreateKeyExW(ARoot, WideFromUtf8(kProductKey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS | ViewOf(ARoot), nullptr, &key, nullptr);
   if (result != ERROR_SUCCESS)
     Failed("Registry-Schlüssel " + std::string(kProductKey), static_cast<DWORD>(result));
   const std::wstring text = WideFromUtf8(AText);
@@ -268,19 +325,37 @@ void SetValue(HKEY ARoot, const std::string& AName, const std::string& AText) {
 
 // --- the two verbs ------------------------------------------------------------------------------------
 
+void RemoveValues(HKEY ARoot) {
+  HKEY software = nullptr;
+  if (RegOpenKeyExW(ARoot, L"SOFTWARE", 0, KEY_ALL_ACCESS | ViewOf(ARoot), &software) != ERROR_SUCCESS)
+    return;
+  RegDeleteTreeW(software, WideFromUtf8(kProductBelowSoftware).c_str());
+  RegCloseKey(software);
+}
+
 void Remove(const TLayout& ALayout) {
   RequireOurs(ALayout);
+  const std::vector<TEntry> entries = EntriesBelow(ALayout.Root);
+  RequireNothingInUse(ALayout, entries);
+  RequireNothingInUse(ALayout, {{ALayout.Root, true}});
   TServiceManager manager;
   for (const std::string& name : kServices) manager.Remove(name);
-  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-    RegDeleteTreeW(root, WideFromUtf8(kProductKey).c_str());
-  DeleteTree(ALayout.Root);
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RemoveValues(root);
+  // The mark goes last: a removal that stops part-way leaves a folder that is still known as ours.
+  const TEntry mark{ALayout.Root + kMark, false};
+  for (const TEntry& entry : entries)
+    if (entry.Path != mark.Path) Delete(entry);
+  Delete(mark);
+  Delete({ALayout.Root, true});
 }
 
 void Setup(const TLayout& ALayout, const TOptions& AOptions, const std::string& AKit) {
   Remove(ALayout);
-  for (const std::string& folder : {ALayout.Root, ALayout.Program, ALayout.Firebird, ALayout.Bin,
-                                    ALayout.State, ALayout.Data, ALayout.Services})
+  MakeFolder(ALayout.Root);
+  const std::string removal = "brantmoor_wine_install.exe remove " + ALayout.Root;
+  Write(ALayout.Root + kMark, "Angelegt von brantmoor_wine_install.exe; entfernen mit: " + removal + "\r\n");
+  for (const std::string& folder :
+       {ALayout.Program, ALayout.Firebird, ALayout.Bin, ALayout.State, ALayout.Data, ALayout.Services})
     MakeFolder(folder);
   Copy(AKit + "fbclient.dll", ALayout.Program + "fbclient.dll");
   Copy(AKit + "brantmoor_standin_tool.exe", ALayout.Bin + "gfix.exe");

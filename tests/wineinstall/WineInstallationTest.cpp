@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,23 @@ bool FolderExists(const std::string& APath) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A value of the machine's product key as a 64-bit program sees it, below the key path given.
+std::string MachineValueIn64BitView(const std::string& AKey, const std::string& AName) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WideFromUtf8(AKey).c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
+                    &key) != ERROR_SUCCESS)
+    return "<kein Schlüssel>";
+  wchar_t text[MAX_PATH] = {};
+  DWORD size = sizeof text - sizeof(wchar_t);
+  const LSTATUS status = RegQueryValueExW(key, WideFromUtf8(AName).c_str(), nullptr, nullptr,
+                                          reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS ? Utf8FromWide(text, wcslen(text)) : "<kein Wert>";
+}
+
+const std::string kWow64ProductKey =
+    "SOFTWARE\\WOW6432Node\\Tarnwick software GmbH\\FenKestrel Zeiterfassung\\";
+
 // --- the layout tool ----------------------------------------------------------------------------------
 
 TEST(WineInstallationLayout, SetsUpAgainAndAgainAndRemovesEverything) {
@@ -60,6 +78,9 @@ TEST(WineInstallationLayout, SetsUpAgainAndAgainAndRemovesEverything) {
   EXPECT_EQ(TRegistryHelper::ReadKey(HKCU, kProductKey, "DBPfad_Dunmere"),
             "localhost:" + first->Database("Zeiterfassung"));
   EXPECT_EQ(TRegistryHelper::ReadKey(HKCU, kProductKey, "DBPfad_Port"), "3051");
+  // Where the product's 32-bit installer has them on 64-bit Windows: the 32-bit view, below WOW6432Node.
+  EXPECT_EQ(MachineValueIn64BitView(kWow64ProductKey, "Path"), first->Program);
+  EXPECT_EQ(MachineValueIn64BitView(kProductKey, "Path"), "<kein Schlüssel>");
   for (const std::string& file :
        {first->Program + "fbclient.dll", first->Bin + "gfix.exe", first->Bin + "gbak.exe",
         first->Database("Zeiterfassung"), first->Database("Mobil"), first->Database("Archiv")})
@@ -74,8 +95,109 @@ TEST(WineInstallationLayout, SetsUpAgainAndAgainAndRemovesEverything) {
   first.reset();  // removes it
   EXPECT_THAT(ServiceStates(), ::testing::Each(kNotInstalled));
   EXPECT_EQ(TRegistryHelper::ReadKey(HKLM, kProductKey, "Path"), "");
+  EXPECT_EQ(MachineValueIn64BitView(kWow64ProductKey, "Path"), "<kein Schlüssel>");
   EXPECT_EQ(TRegistryHelper::ReadKey(HKCU, kProductKey, "DBPfad_Port"), "");
   EXPECT_FALSE(FolderExists(folder));
+}
+
+// What a running program holds of the installation: neither verb stops, deletes or changes anything
+// then, and both work once it is let go.
+TEST(WineInstallationLayout, RefusesWhileAFileOrFolderOfItIsInUse) {
+  const std::string folder = wineinstall::TempFolder() + "brantmoor-in-use";
+  TWineInstallation installation({}, folder);
+  ASSERT_TRUE(installation.Ready()) << installation.Setup.Output;
+  struct TCase {
+    const char* Name;
+    std::string Held;
+    std::function<std::function<void()>()> Hold;  // gives what lets it go again
+  };
+  const std::vector<TCase> cases = {
+      {"a DLL loaded from it", installation.Program + "fbclient.dll",
+       [&] {
+         HMODULE module = LoadLibraryW(WideFromUtf8(installation.Program + "fbclient.dll").c_str());
+         EXPECT_NE(module, nullptr);
+         return std::function<void()>([module] { FreeLibrary(module); });
+       }},
+      {"a file held open without delete sharing", installation.Database("Mobil"),
+       [&] {
+         HANDLE file = CreateFileW(WideFromUtf8(installation.Database("Mobil")).c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+         EXPECT_NE(file, INVALID_HANDLE_VALUE);
+         return std::function<void()>([file] { CloseHandle(file); });
+       }},
+      {"a process's current folder", installation.Folder,
+       [&] {
+         wchar_t previous[MAX_PATH] = {};
+         GetCurrentDirectoryW(MAX_PATH, previous);
+         EXPECT_TRUE(SetCurrentDirectoryW(WideFromUtf8(installation.Folder).c_str()));
+         const std::wstring back = previous;
+         return std::function<void()>([back] { SetCurrentDirectoryW(back.c_str()); });
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::function<void()> release = c.Hold();
+    for (const char* verb : {"setup", "remove"}) {
+      const wineinstall::TRunResult refused =
+          wineinstall::RunKitProgram("brantmoor_wine_install.exe", {verb, folder});
+      EXPECT_EQ(refused.ExitCode, 1u) << verb;
+      EXPECT_THAT(refused.Output, HasSubstr(c.Held + " ist in Benutzung (")) << verb;
+      EXPECT_THAT(refused.Output, HasSubstr("nichts wird gelöscht")) << verb;
+    }
+    release();
+    EXPECT_THAT(ServiceStates(), ::testing::Each(kRunning));
+    EXPECT_EQ(TRegistryHelper::ReadKey(HKLM, kProductKey, "Path"), installation.Program);
+    for (const std::string& file :
+         {installation.Folder + "Testinstallation.txt", installation.Program + "fbclient.dll",
+          installation.Bin + "gbak.exe", installation.State + "server.conf",
+          installation.Database("Zeiterfassung"), installation.Database("Mobil")})
+      EXPECT_TRUE(standin::FileExists(file)) << file;
+  }
+  const wineinstall::TRunResult removed =
+      wineinstall::RunKitProgram("brantmoor_wine_install.exe", {"remove", folder});
+  EXPECT_EQ(removed.ExitCode, 0u) << removed.Output;
+  EXPECT_FALSE(FolderExists(folder));
+}
+
+// A setup or removal that stopped part-way leaves the mark of the installation: both verbs take it.
+TEST(WineInstallationLayout, TakesWhatAnInterruptedSetupOrRemovalLeft) {
+  const std::string folder = wineinstall::TempFolder() + "brantmoor-half";
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Gone;  // below the installation folder
+    const char* Verb;
+  };
+  const std::vector<TCase> cases = {
+      {"setup stopped before the server's configuration",
+       {"FenKestrel Zeiterfassung\\Firebird\\StandIn"},
+       "setup"},
+      {"removal stopped part-way", {"FenKestrel Zeiterfassung\\Firebird", "Daten"}, "remove"},
+      {"removal stopped near its end", {"FenKestrel Zeiterfassung", "Daten"}, "remove"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto installation = std::make_unique<TWineInstallation>(std::vector<std::string>{}, folder);
+    ASSERT_TRUE(installation->Ready()) << installation->Setup.Output;
+    // The services may still run from the folder; they are not what is left behind here.
+    for (const std::string& gone : c.Gone) {
+      std::error_code error;
+      std::filesystem::remove_all(std::filesystem::path(WideFromUtf8(installation->Folder + gone)), error);
+      ASSERT_FALSE(error) << gone << ": " << error.message();
+    }
+    ASSERT_FALSE(standin::FileExists(installation->State + "server.conf"));
+
+    const wineinstall::TRunResult taken =
+        wineinstall::RunKitProgram("brantmoor_wine_install.exe", {c.Verb, folder});
+    EXPECT_EQ(taken.ExitCode, 0u) << taken.Output;
+    if (std::string(c.Verb) == "setup") {
+      EXPECT_TRUE(standin::FileExists(installation->State + "server.conf"));
+      EXPECT_THAT(ServiceStates(), ::testing::Each(kRunning));
+    } else {
+      EXPECT_FALSE(FolderExists(folder));
+      EXPECT_THAT(ServiceStates(), ::testing::Each(kNotInstalled));
+      EXPECT_EQ(TRegistryHelper::ReadKey(HKLM, kProductKey, "Path"), "");
+    }
+  }
 }
 
 TEST(WineInstallationLayout, LeavesForeignFoldersAndWrongCallsAlone) {

@@ -48,7 +48,7 @@ inline std::vector<HWND> ChildrenOf(HWND AParent) {
   std::vector<HWND> children;
   EnumChildWindows(
       AParent,
-      [](HWND AChild, LPARAM AList) {
+      [](HWND AChild, LPARAM AList) CALLBACK {
         reinterpret_cast<std::vector<HWND>*>(AList)->push_back(AChild);
         return TRUE;
       },
@@ -64,7 +64,7 @@ inline HWND OwnWindowOfClass(const std::wstring& AClass) {
     HWND Found;
   } search{AClass, nullptr};
   EnumWindows(
-      [](HWND AWindow, LPARAM ASearch) {
+      [](HWND AWindow, LPARAM ASearch) CALLBACK {
         auto* find = reinterpret_cast<TSearch*>(ASearch);
         DWORD process = 0;
         GetWindowThreadProcessId(AWindow, &process);
