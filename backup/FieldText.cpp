@@ -79,9 +79,10 @@ std::string FloatingText(double AValue, int APrecision) {
   if (e == std::string::npos) return scientific;  // inf, nan
   const int exponent = std::atoi(scientific.c_str() + e + 1);
   if (exponent < -4 || exponent >= APrecision) return scientific;
-  result =
-      std::to_chars(text, text + sizeof text, AValue, std::chars_format::fixed, APrecision - 1 - exponent);
-  return std::string(text, result.ptr);
+  const int decimals = APrecision - 1 - exponent;
+  result = std::to_chars(text, text + sizeof text, AValue, std::chars_format::fixed, decimals);
+  // The point stays also without decimals.
+  return std::string(text, result.ptr) + (decimals == 0 ? "." : "");
 }
 
 // Firebird counts days from 17 November 1858; the calendar is the Gregorian one throughout.
