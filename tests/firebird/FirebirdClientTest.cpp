@@ -105,7 +105,8 @@ TEST(FirebirdClient, MonitoringColumnsReadAsTheServerWordsThem) {
 }
 
 TEST(FirebirdClient, ExecSqlCommitsAndReportsFailures) {
-  auto connection = Connect("client_exec");
+  const std::string process = "/opt/fremd/exec-test";
+  auto connection = Connect("client_exec", process);
   connection->ExecSQL("INSERT INTO ITEMS VALUES (100, 'neu')");
   // A second connection sees the row: the statement was committed.
   EXPECT_EQ(Column(*Connect("client_exec"), "SELECT NAME FROM ITEMS WHERE ID = 100", "NAME"),
@@ -119,8 +120,11 @@ TEST(FirebirdClient, ExecSqlCommitsAndReportsFailures) {
   }
   EXPECT_THROW(connection->ExecSQL("SELEKT"), EDatabaseError);
   EXPECT_THROW(connection->Open("SELECT * FROM NO_SUCH_TABLE"), EDatabaseError);
-  // The failures rolled back what they started; the connection goes on working.
+  // The failures rolled back what they started; the connection goes on working, and it ends at the
+  // server, which refuses a detach while a transaction is open.
   EXPECT_EQ(Column(*connection, "SELECT COUNT(*) AS N FROM ITEMS", "N"), std::vector<TFieldValue>{"4"});
+  connection->Close();
+  EXPECT_EQ(AttachmentsOf("client_exec", process), 0);
 }
 
 // The server records the process name the connection reports, umlauts and all.

@@ -347,6 +347,9 @@ TEST_F(StandInClientLibrary, OtherStatementsAreSyntaxErrors) {
   }
   EXPECT_THROW(connection->ExecSQL("DELETE FROM MON$ATTACHMENTS"), EDatabaseError);
   EXPECT_THAT(Rows(*connection, kShutdownMode, {"MON$SHUTDOWN_MODE"}), ElementsAre("0"));
+  // The failures ended what they started: the detach, refused while a transaction is open, goes through.
+  connection->Close();
+  EXPECT_THAT(Installation.ServerLog().back(), ::testing::StartsWith("detach|"));
 }
 
 // gfix of the installation changes the state the state query reads; a step named in tools.fail fails
