@@ -127,10 +127,12 @@ class TParameterBlock {
     FBytes += ATag;
     FBytes += '\0';
   }
+  // A text of up to 255 bytes; a longer one is cut there.
   void Text(char ATag, const std::string& AText) {
+    const std::size_t length = std::min<std::size_t>(AText.size(), 255);
     FBytes += ATag;
-    FBytes += static_cast<char>(AText.size());
-    FBytes += AText;
+    FBytes += static_cast<char>(length);
+    FBytes.append(AText, 0, length);
   }
   // Integers are little-endian, whatever the machine.
   void Number(char ATag, std::uint32_t AValue) {
@@ -145,12 +147,13 @@ class TParameterBlock {
 };
 
 // A text item holds at most 255 bytes. A longer process path keeps its end, which names the program
-// (and is what the checks recognise it by), starting at a whole character.
-std::string ProcessNameItem(const std::string& AProcessName) {
+// (and is what the checks recognise it by); in UTF-8 it starts at a whole character.
+std::string ProcessNameItem(const std::string& AProcessName, bool AUtf8) {
   constexpr std::size_t kItemLength = 255;
   if (AProcessName.size() <= kItemLength) return AProcessName;
   std::size_t start = AProcessName.size() - kItemLength;
-  while (start < AProcessName.size() && (static_cast<unsigned char>(AProcessName[start]) & 0xC0) == 0x80)
+  while (AUtf8 && start < AProcessName.size() &&
+         (static_cast<unsigned char>(AProcessName[start]) & 0xC0) == 0x80)
     ++start;
   return AProcessName.substr(start);
 }
@@ -388,7 +391,7 @@ class TFirebirdClient final : public IDatabaseClient {
     block.Number(isc_dpb_sql_dialect, static_cast<std::uint32_t>(ASettings.SQLDialect));
     block.Text(isc_dpb_lc_ctype, "UTF8");
     if (!ASettings.ProcessName.empty())
-      block.Text(isc_dpb_process_name, ProcessNameItem(clientText(ASettings.ProcessName)));
+      block.Text(isc_dpb_process_name, ProcessNameItem(clientText(ASettings.ProcessName), utf8));
     const std::string database =
         clientText(FirebirdDatabaseString(ASettings.Server, ASettings.Port, ASettings.Database));
     TStatus status;

@@ -210,6 +210,19 @@ TEST_F(StandInClientLibrary, AttachReportsWhatTheProgramSends) {
               ElementsAre(attached[0], "sql|" + fields[1] + "|" + kShutdownMode, "detach|" + fields[1]));
 }
 
+// A process path longer than a parameter block's 255 bytes reaches the server with its end, which names
+// the program.
+TEST_F(StandInClientLibrary, LongProcessPathKeepsItsEnd) {
+  TConnectionSettings settings = Settings("Mobil");
+  const std::string tail = "\\Zeiterfassung Ä\\V4Brantmoor.exe";
+  settings.ProcessName = "C:\\" + std::string(300, 'x') + tail;
+  auto connection = Connect(settings);
+  const std::vector<std::string> fields = standin::SplitFields(Installation.ServerLog().at(0), '|');
+  ASSERT_EQ(fields.size(), 6u);
+  EXPECT_EQ(standin::ToCodePage(fields[5], CP_ACP).size(), 255u);  // in the ANSI code page the client got
+  EXPECT_THAT(fields[5], ::testing::EndsWith(std::string(200, 'x') + tail));
+}
+
 // What a real server answers when it refuses, relayed by the client layer with its own head.
 TEST_F(StandInClientLibrary, RefusalsCarryFirebirdsOwnText) {
   struct TCase {
