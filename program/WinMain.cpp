@@ -3,12 +3,21 @@
 #include <windows.h>
 
 #include "program/DefaultBrand.h"
+#include "program/OneWizard.h"
 #include "wizard/WizardBehaviour.h"
 #include "wizard/win32/UApplication.h"
 #include "wizard/win32/UDialogs.h"
 #include "wizard/win32/UMain.h"
+#include "wizard/win32/URunningWizard.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int AShowCommand) {
+  // A second wizard would work the same databases and services under the first one's run: it only
+  // brings the running one to the front and ends as after a close.
+  const TInstanceGuard guard(kWizardGuardName);
+  if (guard.AnotherInstanceRuns()) {
+    BringRunningWizardToFront();
+    return 0;
+  }
   InitializeApplication();
   UseDefaultBrand();
   try {

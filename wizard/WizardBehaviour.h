@@ -42,6 +42,9 @@ class TWizardBehaviour {
   // The folder picker; a chosen folder becomes the engine's backup folder, unchanged.
   void dxWizardCustomButton0Click();
 
+  // Whether a run goes on: from the lock of the buttons to their unlocking after the verdict.
+  bool RunGoesOn() const { return FRunning; }
+
  private:
   friend class TWizardBehaviourTestAccess;
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "InstalledWizard.h"
 #include "RunTestSupport.h"
 #include "WineInstallation.h"
 #include "WineRunSupport.h"
@@ -23,31 +24,19 @@ namespace {
 
 using namespace runtest;
 using namespace wineruns;
-using namespace std::chrono_literals;
+using e2e::kRun;
+using e2e::kStep;
 using e2e::TDialog;
 using e2e::TWizardProcess;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using wineinstall::TWineInstallation;
-
-// Wine starts a new program's window in well under a second; a cold prefix takes longer.
-constexpr auto kWindow = 60s;
-// Five service stops and starts, fifteen tool runs and a pause of three seconds.
-constexpr auto kRun = 180s;
-constexpr auto kStep = 30s;
 
 const std::vector<std::string> kYesCancel = {"&Ja", "Abbrechen"};
 const std::string kCancelQuestion = "Möchten Sie den Assistenten wirklich beenden?";
 // A program of another account that attaches while the run pauses after forcing the others closed.
 const std::string kLateAttachment = "PLANUNG|10.0.0.8/5000|D:\\Planung\\Planer.exe";
-
-std::string WindowsPath(std::string APath) {
-  for (char& c : APath)
-    if (c == '/') c = '\\';
-  return APath;
-}
 
 // The names of the files in a folder (with its closing backslash).
 std::vector<std::string> FilesIn(const std::string& AFolder) {
@@ -63,31 +52,8 @@ std::vector<std::string> FilesIn(const std::string& AFolder) {
   return names;
 }
 
-class WizardEndToEnd : public ::testing::Test {
+class WizardEndToEnd : public e2e::InstalledWizard {
  protected:
-  // Lays out the installation and puts the program into its installation folder, as the product has it,
-  // or into a downloads folder beside it, as an administrator may start it from there.
-  void Install(const std::vector<std::string>& AOptions, bool AFromDownloads = false) {
-    Installation = std::make_unique<TWineInstallation>(AOptions, wineinstall::TempFolder() + "brantmoor-e2e");
-    ASSERT_TRUE(Installation->Ready()) << Installation->Setup.Output;
-    ProgramFolder = Installation->Program;
-    if (AFromDownloads) {
-      ProgramFolder = Installation->Folder + "Downloads\\";
-      ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(ProgramFolder).c_str(), nullptr)) << ProgramFolder;
-    }
-    Program = ProgramFolder + "V4Brantmoor.exe";
-    ASSERT_TRUE(
-        CopyFileW(WideFromUtf8(WindowsPath(BRANTMOOR_PROGRAM)).c_str(), WideFromUtf8(Program).c_str(), FALSE))
-        << BRANTMOOR_PROGRAM << " -> " << Program;
-  }
-
-  // Started in its own folder, as a double click in the Explorer starts it.
-  TWizardProcess& Start() {
-    Wizard = std::make_unique<TWizardProcess>(Program, ProgramFolder);
-    Wizard->MainWindow(kWindow);
-    return *Wizard;
-  }
-
   // The question as the user sees it: its title, text and buttons, modal to the wizard, whose locked
   // buttons are disabled while it is open.
   TDialog Expect(const std::string& ATitle, const std::string& AText,
@@ -160,11 +126,6 @@ class WizardEndToEnd : public ::testing::Test {
     }
     return false;
   }
-  // Destroyed in reverse order: the program ends before its installation goes.
-  std::unique_ptr<TWineInstallation> Installation;
-  std::string ProgramFolder;
-  std::string Program;
-  std::unique_ptr<TWizardProcess> Wizard;
 };
 
 // Started from a downloads folder, not the installation's: the installation's client library (which,

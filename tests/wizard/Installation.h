@@ -2,9 +2,9 @@
 // A product installation in a temporary folder, as the engine finds it: the default brand's machine
 // and user values (written through the registry helper), the installation folder with its Firebird
 // folder and alias file, the data folder. What differs per target lives in Installation<Target>.cpp:
-// Linux gives the process private hive files and an empty init-script folder (no services) and links
-// the real Firebird client library and tools; the Windows installation has no Firebird client, so a
-// database of its alias file cannot be reached.
+// Linux gives the process private hive files, an empty init-script folder (no services) and its own
+// instance lock folder, and links the real Firebird client library and tools; the Windows installation
+// has no Firebird client, so a database of its alias file cannot be reached.
 
 #include <filesystem>
 #include <memory>
@@ -39,8 +39,8 @@ class TInstallation {
 
 // The parts of the installation that differ per target.
 namespace installation_target {
-// Points the process at a registry and a service manager of the installation's own where the target
-// allows it.
+// Points the process at a registry, a service manager and an instance lock folder of the
+// installation's own where the target allows it.
 void UsePrivateSystem(const std::string& ARoot);
 // The Firebird client library and tools the installation carries.
 void AddFirebird(const std::string& AProgramFolder, const std::string& AFirebirdFolder);

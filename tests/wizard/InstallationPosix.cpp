@@ -1,4 +1,5 @@
-// Linux: hive files and an init-script folder of the installation's own, the real Firebird client.
+// Linux: hive files, an init-script folder and a lock folder of the installation's own, the real Firebird
+// client.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <stdlib.h>
@@ -15,6 +16,9 @@ void UsePrivateSystem(const std::string& ARoot) {
   setenv("BRANTMOOR_MACHINE_HIVE", (ARoot + "/machine.reg").c_str(), 1);
   setenv("BRANTMOOR_USER_HIVE", (ARoot + "/user.reg").c_str(), 1);
   setenv("BRANTMOOR_INIT_DIR", init.c_str(), 1);
+  // The program's one-instance lock as well: programs started by tests running side by side each get
+  // their own.
+  setenv("BRANTMOOR_LOCK_DIR", ARoot.c_str(), 1);
 }
 
 void AddFirebird(const std::string& AProgramFolder, const std::string& AFirebirdFolder) {

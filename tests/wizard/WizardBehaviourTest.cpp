@@ -190,20 +190,26 @@ TEST_F(WizardBehaviourTest, FinishClosesWithoutAQuestionAndTheOtherButtonsDoNoth
 }
 
 // The close box during a run, with a run that ends with its verdict and with one that fails: the window
-// closes after the run, its verdict or error box, and the unlocking.
+// closes after the run, its verdict or error box, and the unlocking. The run is known to go on until
+// then (a face refuses the end of the session meanwhile).
 TEST_F(WizardBehaviourTest, CloseBoxDuringARunClosesAfterTheRun) {
   for (bool fails : {false, true}) {
     SCOPED_TRACE(fails ? "run fails" : "run ends with its verdict");
     if (fails) UnreachableDatabase();
     TFakeForm& form = Show();
+    EXPECT_FALSE(form.Behaviour.RunGoesOn());
     std::optional<bool> closedInRun;
+    bool runWentOn = false;
     form.Face.OnPump = [&] {
+      runWentOn = form.Behaviour.RunGoesOn();
       if (!closedInRun) closedInRun = form.CloseBox();
     };
     form.Next();
 
     ASSERT_TRUE(closedInRun.has_value());
     EXPECT_FALSE(*closedInRun) << "the window stays open while the run goes on";
+    EXPECT_TRUE(runWentOn) << "the last pump of the run";
+    EXPECT_FALSE(form.Behaviour.RunGoesOn());
     EXPECT_TRUE(form.Face.Closed);
     const std::vector<std::string>& log = form.Face.Log;
     ASSERT_GE(log.size(), 6u);

@@ -12,6 +12,9 @@ namespace {
 
 constexpr UINT kFormShownMessage = WM_APP + 1;
 
+const wchar_t* const kRunBlocksSessionEnd =
+    L"Die Datenbanken werden gesichert. Bitte warten Sie, bis die Sicherung beendet ist.";
+
 struct TPageTexts {
   const wchar_t* Title;
   const wchar_t* Description;
@@ -93,7 +96,7 @@ TFrmMain::TFrmMain(TBackupHost AHost) : FBehaviour(*this, std::move(AHost)) {
 
   RECT frame{0, 0, Scaled(635), Scaled(333)};
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
-  CreateHandle(L"TFrmMain", L"Brantmoor V4", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
+  CreateHandle(kFormClassName, L"Brantmoor V4", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
                CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
                bigIcon, smallIcon);
   dxWizard = Handle();
@@ -299,7 +302,7 @@ void TFrmMain::ButtonClicked(int AId) {
       const TWizardPage target = back ? TWizardPage::dxWillkommen : TWizardPage::dxStatus;
       if (!Handle() || FPage == target) return;
       SetActivePage(target);
-      FBehaviour.dxWizardPageChanged();
+      PageChanged();
       break;
     }
     case kFinishButtonId:
@@ -359,6 +362,11 @@ LRESULT TFrmMain::WndProc(UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
     case WM_CLOSE:
       if (FBehaviour.FormCloseQuery()) DestroyWindow(Handle());
       return 0;
+    case WM_QUERYENDSESSION:
+      // A logoff or shutdown would cut the run off, leaving databases shut down, the product's services
+      // stopped and a backup torn: refused while a run goes on, otherwise the session ends as usual.
+      if (FBehaviour.RunGoesOn()) return FALSE;
+      return DefaultHandler(AMessage, AWParam, ALParam);
     case WM_DESTROY:
       FBehaviour.FormDestroy();
       PostQuitMessage(0);
@@ -366,6 +374,14 @@ LRESULT TFrmMain::WndProc(UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
     default:
       return DefaultHandler(AMessage, AWParam, ALParam);
   }
+}
+
+void TFrmMain::PageChanged() {
+  // For as long as the run goes on, Windows names the reason why the session cannot end yet.
+  const bool run = FPage == TWizardPage::dxStatus && !FBehaviour.RunGoesOn();
+  if (run) ShutdownBlockReasonCreate(Handle(), kRunBlocksSessionEnd);
+  FBehaviour.dxWizardPageChanged();
+  if (run && Handle()) ShutdownBlockReasonDestroy(Handle());
 }
 
 void TFrmMain::HandleDestroyed() {

@@ -24,6 +24,9 @@
 #include "wizard/win32/UWindow.h"
 #include "wizard/win32/UWrapper.h"
 
+// The window class of the form, by which another program finds it.
+inline constexpr const wchar_t* kFormClassName = L"TFrmMain";
+
 // Control identifiers.
 inline constexpr int kStatusMemoId = 1001;
 inline constexpr int kHeaderTitleId = 1010;
@@ -91,6 +94,8 @@ class TFrmMain : public TWindow, private IWizardFace {
   void Layout();
   void PaintBands(HDC ADeviceContext);
   void ButtonClicked(int AId);
+  // The behaviour's page change; a run blocks the end of the session.
+  void PageChanged();
   // The page's header band ends here; the button row's band starts at FButtonBandTop.
   int FHeaderBottom = 0;
   int FButtonBandTop = 0;

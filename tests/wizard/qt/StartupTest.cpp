@@ -1,14 +1,20 @@
 // The program's start-up, run through its own main (compiled in here under another name): the brand
 // is switched to the default one before the form exists, the engine reads the default brand's key when
-// the form is shown, each way of closing ends the program with exit code 0.
+// the form is shown, each way of closing ends the program with exit code 0, and so does a form that
+// cannot be made, after its error box.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QIcon>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <new>
 
 #include "BehaviourAccess.h"
 #include "Installation.h"
@@ -25,11 +31,50 @@ class TFrmMainTestAccess {
   }
 };
 
+// Out of memory while the form is made: once armed, the first allocation that the form's constructor
+// makes itself fails, as it would when memory runs out there.
+std::atomic<bool> GFormAllocationFails{false};
+
+namespace {
+
+thread_local bool GInsideAllocation = false;
+
+bool CalledByTheFormsConstructor(void* AReturnAddress) {
+  // The test program exports its symbols, so the constructor is found by its mangled name.
+  Dl_info info{};
+  return dladdr(AReturnAddress, &info) != 0 && info.dli_sname &&
+         std::strncmp(info.dli_sname, "_ZN8TFrmMainC", 13) == 0;
+}
+
+}  // namespace
+
+void* operator new(std::size_t ASize) {
+  if (GFormAllocationFails && !GInsideAllocation) {
+    GInsideAllocation = true;
+    const bool fails = CalledByTheFormsConstructor(__builtin_return_address(0));
+    GInsideAllocation = false;
+    if (fails) {
+      GFormAllocationFails = false;
+      throw std::bad_alloc();
+    }
+  }
+  if (void* block = std::malloc(ASize ? ASize : 1)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* ABlock) noexcept { std::free(ABlock); }
+void operator delete(void* ABlock, std::size_t) noexcept { std::free(ABlock); }
+
 namespace {
 
 // What the running program is asked while its message loop runs, then how it is closed.
 std::function<void(TFrmMain&, TModalAnswerer&)> GInsideLoop;
 bool GLoopReached = false;
+
+// A start whose form cannot be made has no message loop: its boxes are answered from the application's
+// start to its end.
+bool GFormCannotBeMade = false;
+TModalAnswerer* GAnswersWithoutLoop = nullptr;
+std::vector<TSeenBox> GBoxesWithoutLoop;
 
 TFrmMain* TheForm() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -40,6 +85,17 @@ TFrmMain* TheForm() {
 
 // Runs when main has made the application object: from then on timers work.
 void OnApplicationCreated() {
+  if (GFormCannotBeMade) {
+    GAnswersWithoutLoop = new TModalAnswerer;
+    GAnswersWithoutLoop->Answer(QStringLiteral("OK"));
+    // Called first thing when the application object goes, while its timers can still be stopped.
+    qAddPostRoutine([] {
+      GBoxesWithoutLoop = GAnswersWithoutLoop->Boxes();
+      delete GAnswersWithoutLoop;
+      GAnswersWithoutLoop = nullptr;
+    });
+    return;
+  }
   QTimer::singleShot(0, [] {
     GLoopReached = true;
     auto* answers = new TModalAnswerer;
@@ -56,12 +112,16 @@ void OnApplicationCreated() {
 }
 Q_COREAPP_STARTUP_FUNCTION(OnApplicationCreated)
 
-int RunProgram() {
+int StartProgram() {
   static char name[] = "V4Brantmoor";
   static char* argv[] = {name, nullptr};
   int argc = 1;
   GLoopReached = false;
-  const int code = BrantmoorMain(argc, argv);
+  return BrantmoorMain(argc, argv);
+}
+
+int RunProgram() {
+  const int code = StartProgram();
   EXPECT_TRUE(GLoopReached);
   return code;
 }
@@ -137,6 +197,31 @@ TEST(ProgramStartup, EachWayOfClosingEndsWithExitCodeZero) {
     GInsideLoop = close;
     EXPECT_EQ(RunProgram(), 0);
   }
+}
+
+// Memory runs out while the form is made: the error box names the failure, and the program ends as
+// after a close, with exit code 0.
+TEST(ProgramStartup, FormThatCannotBeMadeEndsInTheErrorBoxWithExitCodeZero) {
+  TInstallation installation;
+  GFormCannotBeMade = true;
+  GFormAllocationFails = true;
+  const int code = StartProgram();
+  GFormCannotBeMade = false;
+  EXPECT_FALSE(GFormAllocationFails) << "the form's constructor was never reached";
+  GFormAllocationFails = false;
+
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(GLoopReached);
+  ASSERT_EQ(GBoxesWithoutLoop.size(), 1u);
+  const TSeenBox& box = GBoxesWithoutLoop.front();
+  EXPECT_EQ(box.Title, QStringLiteral("Fehler"));
+  EXPECT_EQ(box.Text, QStringLiteral("std::bad_alloc"));
+  EXPECT_EQ(box.Buttons, QStringList{QStringLiteral("OK")});
+  EXPECT_TRUE(box.Scripted);
+
+  // The program starts again as before: the failed start left nothing behind.
+  GInsideLoop = [](TFrmMain& AForm, TModalAnswerer&) { AForm.close(); };
+  EXPECT_EQ(RunProgram(), 0);
 }
 
 }  // namespace
