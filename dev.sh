@@ -108,7 +108,7 @@ run_tests() {
 fuzz() {
   build fuzz
   local status=0 harness
-  for harness in AliasFile HiveRead HiveWrite VersionBlock CommandLine TextConversion ConsoleText NumberConversion; do
+  for harness in AliasFile HiveRead HiveWrite VersionBlock CommandLine TextConversion ConsoleText NumberConversion FieldText; do
     local corpus=$ROOT/build/fuzz/corpus/$harness crashes=$ROOT/build/fuzz/crashes/$harness
     mkdir -p "$corpus" "$crashes"
     echo "== fuzz: $harness for $1 s"

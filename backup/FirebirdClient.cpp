@@ -1,8 +1,9 @@
-// IDatabaseClient over Firebird's own C++ interface. The client library is loaded for every
-// connection, so the settings (and the installation folder) are taken anew each time; everything a
-// connection acquired is released in reverse order, on every path.
+// IDatabaseClient over Firebird's classic client API, the C entry points every client library from
+// Firebird 2.1 to 5 exports (no object interface). The client library is loaded for every connection,
+// so the settings (and the installation folder) are taken anew each time; everything a connection
+// acquired is released in reverse order, on every path.
 
-#include <firebird/Interface.h>
+#include <ibase.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,58 +12,96 @@
 #include <vector>
 
 #include "backup/DatabaseClient.h"
+#include "backup/FieldText.h"
 #include "foundation/Exceptions.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
-using Firebird::FbException;
-using Firebird::IAttachment;
-using Firebird::IMaster;
-using Firebird::IMessageMetadata;
-using Firebird::IMetadataBuilder;
-using Firebird::IProvider;
-using Firebird::IResultSet;
-using Firebird::IStatement;
-using Firebird::IStatus;
-using Firebird::ITransaction;
-using Firebird::IUtil;
-using Firebird::IXpbBuilder;
+// isc_interprete is declared deprecated; its type is written here so that naming it raises no warning.
+using TInterpreteOld = ISC_LONG(ISC_EXPORT*)(ISC_SCHAR*, ISC_STATUS**);
 
-// Status object for calls that raise FbException; disposed with its scope.
-class TThrowStatus {
- public:
-  explicit TThrowStatus(IMaster* AMaster) : FWrapper(AMaster->getStatus()) {}
-  ~TThrowStatus() { FWrapper.dispose(); }
-  TThrowStatus(const TThrowStatus&) = delete;
-  TThrowStatus& operator=(const TThrowStatus&) = delete;
-  Firebird::ThrowStatusWrapper* Get() { return &FWrapper; }
-
- private:
-  Firebird::ThrowStatusWrapper FWrapper;
+// The entry points this layer calls, with the types (and, on 32-bit Windows, the calling conventions)
+// of Firebird's ibase.h. Every one is exported by the client libraries of Firebird 2.1 and later;
+// fb_interpret came with 2.0, and an older client's isc_interprete stands in for it.
+struct TClientApi {
+  decltype(&isc_attach_database) AttachDatabase = nullptr;
+  decltype(&isc_detach_database) DetachDatabase = nullptr;
+  decltype(&isc_start_transaction) StartTransaction = nullptr;
+  decltype(&isc_commit_transaction) CommitTransaction = nullptr;
+  decltype(&isc_rollback_transaction) RollbackTransaction = nullptr;
+  decltype(&isc_dsql_execute_immediate) ExecuteImmediate = nullptr;
+  decltype(&isc_dsql_allocate_statement) AllocateStatement = nullptr;
+  decltype(&isc_dsql_prepare) Prepare = nullptr;
+  decltype(&isc_dsql_describe) Describe = nullptr;
+  decltype(&isc_dsql_execute) Execute = nullptr;
+  decltype(&isc_dsql_fetch) Fetch = nullptr;
+  decltype(&isc_dsql_free_statement) FreeStatement = nullptr;
+  decltype(&fb_interpret) Interpret = nullptr;
+  TInterpreteOld InterpretOld = nullptr;
 };
 
-// Status object for clean-up calls, whose failure is answered by releasing instead.
-class TCheckStatus {
+template <typename TFunction>
+bool Find(const TDynamicLibrary& ALibrary, const char* AName, TFunction& AFunction) {
+  AFunction = reinterpret_cast<TFunction>(ALibrary.Symbol(AName));
+  return AFunction != nullptr;
+}
+
+// The entry points of the loaded library; the name of the first one it lacks, or empty.
+std::string FindEntryPoints(const TDynamicLibrary& ALibrary, TClientApi& AApi) {
+  if (!Find(ALibrary, "isc_attach_database", AApi.AttachDatabase)) return "isc_attach_database";
+  if (!Find(ALibrary, "isc_detach_database", AApi.DetachDatabase)) return "isc_detach_database";
+  if (!Find(ALibrary, "isc_start_transaction", AApi.StartTransaction)) return "isc_start_transaction";
+  if (!Find(ALibrary, "isc_commit_transaction", AApi.CommitTransaction)) return "isc_commit_transaction";
+  if (!Find(ALibrary, "isc_rollback_transaction", AApi.RollbackTransaction))
+    return "isc_rollback_transaction";
+  if (!Find(ALibrary, "isc_dsql_execute_immediate", AApi.ExecuteImmediate))
+    return "isc_dsql_execute_immediate";
+  if (!Find(ALibrary, "isc_dsql_allocate_statement", AApi.AllocateStatement))
+    return "isc_dsql_allocate_statement";
+  if (!Find(ALibrary, "isc_dsql_prepare", AApi.Prepare)) return "isc_dsql_prepare";
+  if (!Find(ALibrary, "isc_dsql_describe", AApi.Describe)) return "isc_dsql_describe";
+  if (!Find(ALibrary, "isc_dsql_execute", AApi.Execute)) return "isc_dsql_execute";
+  if (!Find(ALibrary, "isc_dsql_fetch", AApi.Fetch)) return "isc_dsql_fetch";
+  if (!Find(ALibrary, "isc_dsql_free_statement", AApi.FreeStatement)) return "isc_dsql_free_statement";
+  if (!Find(ALibrary, "fb_interpret", AApi.Interpret) && !Find(ALibrary, "isc_interprete", AApi.InterpretOld))
+    return "fb_interpret";
+  return {};
+}
+
+// A status vector for one call; the call failed when it holds an error code.
+class TStatus {
  public:
-  explicit TCheckStatus(IMaster* AMaster) : FWrapper(AMaster->getStatus()) {}
-  ~TCheckStatus() { FWrapper.dispose(); }
-  TCheckStatus(const TCheckStatus&) = delete;
-  TCheckStatus& operator=(const TCheckStatus&) = delete;
-  Firebird::CheckStatusWrapper* Get() { return &FWrapper; }
-  bool Failed() const { return (FWrapper.getState() & IStatus::STATE_ERRORS) != 0; }
+  ISC_STATUS* Get() { return FVector; }
+  const ISC_STATUS* Vector() const { return FVector; }
+  bool Failed() const { return FVector[0] == isc_arg_gds && FVector[1] != 0; }
 
  private:
-  Firebird::CheckStatusWrapper FWrapper;
+  ISC_STATUS_ARRAY FVector = {};
 };
 
-std::string StatusText(IUtil* AUtil, IStatus* AStatus) {
-  char buffer[4096];
-  const unsigned length = AUtil->formatStatus(buffer, sizeof buffer, AStatus);
-  std::string text(buffer, std::min<size_t>(length, sizeof buffer));
-  text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
+// The client's own words for a failure: its messages joined by a line break and "-", as Firebird's
+// tools show them; the client writes them in the system's ANSI code page.
+std::string ReasonText(const TClientApi& AApi, const TStatus& AStatus) {
+  std::string text;
+  // isc_interprete is told no buffer size: the buffer is larger than any message Firebird has.
+  char message[4096];
+  ISC_STATUS_ARRAY vector;
+  std::copy(AStatus.Vector(), AStatus.Vector() + ISC_STATUS_LENGTH, vector);
+  const ISC_STATUS* next = vector;
+  ISC_STATUS* nextOld = vector;
+  for (int count = 0; count < ISC_STATUS_LENGTH; ++count) {
+    message[0] = '\0';
+    const ISC_LONG length = AApi.Interpret != nullptr ? AApi.Interpret(message, sizeof message, &next)
+                                                      : AApi.InterpretOld(message, &nextOld);
+    if (length <= 0) break;
+    message[sizeof message - 1] = '\0';
+    if (!text.empty()) text += "\n-";
+    text += message;
+  }
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
+  return AnsiToUtf8(text);
 }
 
 bool SameName(const std::string& A, const std::string& B) {
@@ -71,50 +110,92 @@ bool SameName(const std::string& A, const std::string& B) {
          });
 }
 
-const unsigned char kReadTransaction[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                          isc_tpb_rec_version, isc_tpb_nowait};
-const unsigned char kWriteTransaction[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                           isc_tpb_rec_version, isc_tpb_nowait};
+std::string NameOf(const ISC_SCHAR* AName, ISC_SHORT ALength) {
+  return std::string(AName, static_cast<std::size_t>(std::clamp<ISC_SHORT>(ALength, 0, 31)));
+}
 
-// Room for any non-text value (numbers, dates, times, booleans) converted to text by the server.
-constexpr unsigned kValueTextLength = 64;
+const char kReadTransaction[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                 isc_tpb_nowait};
+const char kWriteTransaction[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                  isc_tpb_rec_version, isc_tpb_nowait};
+
+// A database parameter block of version 1: tag, one length byte, the bytes.
+class TParameterBlock {
+ public:
+  TParameterBlock() : FBytes(1, static_cast<char>(isc_dpb_version1)) {}
+  void Tag(char ATag) {
+    FBytes += ATag;
+    FBytes += '\0';
+  }
+  // A text of up to 255 bytes; a longer one is cut there.
+  void Text(char ATag, const std::string& AText) {
+    const std::size_t length = std::min<std::size_t>(AText.size(), 255);
+    FBytes += ATag;
+    FBytes += static_cast<char>(length);
+    FBytes.append(AText, 0, length);
+  }
+  // Integers are little-endian, whatever the machine.
+  void Number(char ATag, std::uint32_t AValue) {
+    FBytes += ATag;
+    FBytes += static_cast<char>(4);
+    for (int i = 0; i < 4; ++i) FBytes += static_cast<char>((AValue >> (8 * i)) & 0xFF);
+  }
+  const std::string& Bytes() const { return FBytes; }
+
+ private:
+  std::string FBytes;
+};
+
+// A text item holds at most 255 bytes. A longer process path keeps its end, which names the program
+// (and is what the checks recognise it by); in UTF-8 it starts at a whole character.
+std::string ProcessNameItem(const std::string& AProcessName, bool AUtf8) {
+  constexpr std::size_t kItemLength = 255;
+  if (AProcessName.size() <= kItemLength) return AProcessName;
+  std::size_t start = AProcessName.size() - kItemLength;
+  while (AUtf8 && start < AProcessName.size() &&
+         (static_cast<unsigned char>(AProcessName[start]) & 0xC0) == 0x80)
+    ++start;
+  return AProcessName.substr(start);
+}
 
 class TFirebirdQuery;
 
 // What one connection holds, shared with its open queries so that none outlives the library.
-// Members are released in reverse order: attachment, provider, then the library.
 struct TSession {
   TDynamicLibrary Library;
-  IMaster* Master = nullptr;
-  IUtil* Util = nullptr;
-  IProvider* Provider = nullptr;
-  IAttachment* Attachment = nullptr;
-  unsigned Dialect = 3;
+  TClientApi Api;
+  isc_db_handle Database{};
+  unsigned short Dialect = 3;
   std::set<TFirebirdQuery*> OpenQueries;
 
-  ~TSession();
+  ~TSession() { Detach(); }
   void Detach();
 
-  [[noreturn]] void Raise(const FbException& AError) const {
-    throw EDatabaseError(StatusText(Util, AError.getStatus()));
-  }
+  [[noreturn]] void Raise(const TStatus& AStatus) const { throw EDatabaseError(ReasonText(Api, AStatus)); }
   void RequireAttached() const {
-    if (Attachment == nullptr) throw EDatabaseError("Die Datenbankverbindung ist geschlossen.");
+    if (Database == isc_db_handle{}) throw EDatabaseError("Die Datenbankverbindung ist geschlossen.");
+  }
+  isc_tr_handle StartTransaction(const char* ABlock, std::size_t ALength) {
+    TStatus status;
+    isc_tr_handle transaction{};
+    // The variable arguments: a database handle, the block's length as an int, the block.
+    if (Api.StartTransaction(status.Get(), &transaction, 1, &Database, static_cast<int>(ALength), ABlock) !=
+        0)
+      Raise(status);
+    return transaction;
+  }
+  // Ends the transaction: committed, or rolled back when asked or when the commit fails. A
+  // transaction that neither ends is left to the detach.
+  void EndTransaction(isc_tr_handle& ATransaction, bool ACommit) {
+    if (ATransaction == isc_tr_handle{}) return;
+    TStatus status;
+    if (!ACommit || Api.CommitTransaction(status.Get(), &ATransaction) != 0) {
+      TStatus rollback;
+      Api.RollbackTransaction(rollback.Get(), &ATransaction);
+    }
+    ATransaction = {};
   }
 };
-
-void ReleaseTransaction(IMaster* AMaster, ITransaction*& ATransaction, bool ACommit) {
-  if (ATransaction == nullptr) return;
-  TCheckStatus status(AMaster);
-  if (ACommit) {
-    ATransaction->commit(status.Get());
-  } else {
-    ATransaction->rollback(status.Get());
-  }
-  // commit and rollback release the interface only when they succeed.
-  if (status.Failed()) ATransaction->release();
-  ATransaction = nullptr;
-}
 
 class TFirebirdQuery final : public IDatabaseQuery {
  public:
@@ -129,146 +210,117 @@ class TFirebirdQuery final : public IDatabaseQuery {
   TFirebirdQuery& operator=(const TFirebirdQuery&) = delete;
 
   void Open(const std::string& ASql) {
-    TThrowStatus status(FSession->Master);
-    try {
-      IAttachment* attachment = FSession->Attachment;
-      FTransaction = attachment->startTransaction(status.Get(), sizeof kReadTransaction, kReadTransaction);
-      FStatement = attachment->prepare(status.Get(), FTransaction, 0, ASql.c_str(), FSession->Dialect,
-                                       IStatement::PREPARE_PREFETCH_METADATA);
-      DescribeAsText(status);
-      FCursor = FStatement->openCursor(status.Get(), FTransaction, nullptr, nullptr, FMetadata, 0);
-    } catch (const FbException& error) {
-      FSession->Raise(error);
-    }
+    const TClientApi& api = FSession->Api;
+    FTransaction = FSession->StartTransaction(kReadTransaction, sizeof kReadTransaction);
+    TStatus status;
+    if (api.AllocateStatement(status.Get(), &FSession->Database, &FStatement) != 0) FSession->Raise(status);
+    if (api.Prepare(status.Get(), &FTransaction, &FStatement, 0, ASql.c_str(), FSession->Dialect, nullptr) !=
+        0)
+      FSession->Raise(status);
+    Describe();
+    if (api.Execute(status.Get(), &FTransaction, &FStatement, SQLDA_VERSION1, nullptr) != 0)
+      FSession->Raise(status);
+    FCursorOpen = true;
   }
 
   bool Next() override {
     FOnRow = false;
-    if (FCursor == nullptr) {
+    if (!FCursorOpen) {
       if (FClosed) throw EDatabaseError("Die Abfrage wurde geschlossen.");
       return false;
     }
-    TThrowStatus status(FSession->Master);
-    try {
-      if (FCursor->fetchNext(status.Get(), FBuffer.data()) == IStatus::RESULT_OK) {
-        FOnRow = true;
-        return true;
-      }
-    } catch (const FbException& error) {
-      FSession->Raise(error);
+    TStatus status;
+    const ISC_STATUS result = FSession->Api.Fetch(status.Get(), &FStatement, SQLDA_VERSION1, Columns());
+    if (result == 100) {
+      FCursorOpen = false;  // the end of the data
+      return false;
     }
-    return false;
+    if (result != 0) FSession->Raise(status);
+    FOnRow = true;
+    return true;
   }
 
   TFieldValue FieldByName(const std::string& AName) const override {
-    const auto column = std::find_if(FColumns.begin(), FColumns.end(), [&](const TColumn& AColumn) {
-      return SameName(AColumn.Alias, AName) || SameName(AColumn.Field, AName);
-    });
-    if (column == FColumns.end()) throw EDatabaseError("Feld '" + AName + "' nicht gefunden");
+    const XSQLDA* columns = Columns();
+    const XSQLVAR* found = nullptr;
+    for (int i = 0; i < columns->sqld && found == nullptr; ++i) {
+      const XSQLVAR& column = columns->sqlvar[i];
+      if (SameName(NameOf(column.aliasname, column.aliasname_length), AName) ||
+          SameName(NameOf(column.sqlname, column.sqlname_length), AName))
+        found = &column;
+    }
+    if (found == nullptr) throw EDatabaseError("Feld '" + AName + "' nicht gefunden");
     if (!FOnRow) throw EDatabaseError("Keine aktuelle Zeile für Feld '" + AName + "'");
-    short isNull = 0;
-    std::memcpy(&isNull, FBuffer.data() + column->NullOffset, sizeof isNull);
-    if (isNull != 0) return std::nullopt;
-    unsigned short length = 0;
-    std::memcpy(&length, FBuffer.data() + column->Offset, sizeof length);
-    std::string value(reinterpret_cast<const char*>(FBuffer.data() + column->Offset + sizeof length), length);
-    // Fixed-length text comes padded with blanks; the value is the text without them.
-    if (column->Fixed) value.erase(value.find_last_not_of(' ') + 1);
-    return value;
+    return FieldText(*found);
   }
 
-  // Ends the query: cursor, statement, transaction, metadata. Safe to call more than once.
+  // Ends the query: statement (with its cursor), then transaction. Safe to call more than once.
   void Release() {
-    IMaster* master = FSession->Master;
-    if (FCursor != nullptr) {
-      TCheckStatus status(master);
-      FCursor->close(status.Get());
-      if (status.Failed()) FCursor->release();
-      FCursor = nullptr;
+    if (FStatement != isc_stmt_handle{}) {
+      TStatus status;
+      FSession->Api.FreeStatement(status.Get(), &FStatement, DSQL_drop);
+      FStatement = {};
     }
-    if (FStatement != nullptr) {
-      TCheckStatus status(master);
-      FStatement->free(status.Get());
-      if (status.Failed()) FStatement->release();
-      FStatement = nullptr;
-    }
-    ReleaseTransaction(master, FTransaction, true);
-    if (FMetadata != nullptr) {
-      FMetadata->release();
-      FMetadata = nullptr;
-    }
+    FSession->EndTransaction(FTransaction, true);
+    FCursorOpen = false;
     FOnRow = false;
     FClosed = true;
   }
 
  private:
-  struct TColumn {
-    std::string Field;
-    std::string Alias;
-    unsigned Offset = 0;
-    unsigned NullOffset = 0;
-    bool Fixed = false;
-  };
+  XSQLDA* Columns() { return reinterpret_cast<XSQLDA*>(FDescriptor.data()); }
+  const XSQLDA* Columns() const { return reinterpret_cast<const XSQLDA*>(FDescriptor.data()); }
 
-  // Asks the server for every column as nullable variable-length text, so that each value reads as
-  // text whatever its type.
-  void DescribeAsText(TThrowStatus& AStatus) {
-    IMessageMetadata* described = FStatement->getOutputMetadata(AStatus.Get());
-    IMetadataBuilder* builder = nullptr;
-    try {
-      const unsigned count = described->getCount(AStatus.Get());
-      builder = described->getBuilder(AStatus.Get());
-      std::vector<bool> fixed(count);
-      for (unsigned i = 0; i < count; ++i) {
-        const unsigned type = described->getType(AStatus.Get(), i) & ~1u;
-        const bool text = type == SQL_TEXT || type == SQL_VARYING;
-        fixed[i] = type == SQL_TEXT;
-        builder->setType(AStatus.Get(), i, SQL_VARYING + 1);
-        builder->setScale(AStatus.Get(), i, 0);
-        builder->setLength(AStatus.Get(), i,
-                           text ? std::max(described->getLength(AStatus.Get(), i), 1u) : kValueTextLength);
-      }
-      FMetadata = builder->getMetadata(AStatus.Get());
-      builder->release();
-      builder = nullptr;
-      for (unsigned i = 0; i < count; ++i) {
-        FColumns.push_back(TColumn{
-            described->getField(AStatus.Get(), i), described->getAlias(AStatus.Get(), i),
-            FMetadata->getOffset(AStatus.Get(), i), FMetadata->getNullOffset(AStatus.Get(), i), fixed[i]});
-      }
-      FBuffer.assign(FMetadata->getMessageLength(AStatus.Get()), 0);
-    } catch (...) {
-      if (builder != nullptr) builder->release();
-      described->release();
-      throw;
+  // Memory for ABytes bytes, aligned for any type.
+  static std::vector<std::max_align_t> Aligned(std::size_t ABytes) {
+    return std::vector<std::max_align_t>(
+        std::max<std::size_t>(1, (ABytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)));
+  }
+
+  // The output columns, each with a buffer of its own and a null indicator, in the types FieldText reads.
+  void Describe() {
+    ISC_SHORT count = 1;
+    for (;;) {
+      FDescriptor = Aligned(XSQLDA_LENGTH(count));
+      XSQLDA* columns = Columns();
+      columns->version = SQLDA_VERSION1;
+      columns->sqln = count;
+      TStatus status;
+      if (FSession->Api.Describe(status.Get(), &FStatement, SQLDA_VERSION1, columns) != 0)
+        FSession->Raise(status);
+      if (columns->sqld <= columns->sqln) break;
+      count = columns->sqld;
     }
-    described->release();
+    XSQLDA* columns = Columns();
+    FNullFlags.assign(static_cast<std::size_t>(std::max<ISC_SHORT>(columns->sqld, 0)), 0);
+    FData.resize(FNullFlags.size());
+    for (std::size_t i = 0; i < FNullFlags.size(); ++i) {
+      XSQLVAR& column = columns->sqlvar[i];
+      PrepareFieldForText(column);
+      FData[i] = Aligned(FieldDataLength(column));
+      column.sqldata = reinterpret_cast<ISC_SCHAR*>(FData[i].data());
+      column.sqlind = &FNullFlags[i];
+    }
   }
 
   std::shared_ptr<TSession> FSession;
-  ITransaction* FTransaction = nullptr;
-  IStatement* FStatement = nullptr;
-  IMessageMetadata* FMetadata = nullptr;
-  IResultSet* FCursor = nullptr;
-  std::vector<TColumn> FColumns;
-  std::vector<unsigned char> FBuffer;
+  isc_tr_handle FTransaction{};
+  isc_stmt_handle FStatement{};
+  std::vector<std::max_align_t> FDescriptor = Aligned(XSQLDA_LENGTH(1));  // the XSQLDA
+  std::vector<std::vector<std::max_align_t>> FData;                       // one buffer per column
+  std::vector<ISC_SHORT> FNullFlags;
+  bool FCursorOpen = false;
   bool FOnRow = false;
   bool FClosed = false;
 };
 
-TSession::~TSession() {
-  Detach();
-  if (Provider != nullptr) Provider->release();
-}
-
 void TSession::Detach() {
   for (TFirebirdQuery* query : OpenQueries) query->Release();
-  if (Attachment == nullptr) return;
-  TCheckStatus status(Master);
-  Attachment->detach(status.Get());
-  // detach releases the interface only when it succeeds (a connection the server ended does not).
-  if (status.Failed()) Attachment->release();
-  Attachment = nullptr;
+  if (Database == isc_db_handle{}) return;
+  TStatus status;
+  // A connection the server ended refuses the detach; its handle is given up all the same.
+  Api.DetachDatabase(status.Get(), &Database);
+  Database = {};
 }
 
 class TFirebirdConnection final : public IDatabaseConnection {
@@ -280,19 +332,13 @@ class TFirebirdConnection final : public IDatabaseConnection {
 
   void ExecSQL(const std::string& ASql) override {
     FSession->RequireAttached();
-    TThrowStatus status(FSession->Master);
-    ITransaction* transaction = nullptr;
-    try {
-      IAttachment* attachment = FSession->Attachment;
-      transaction = attachment->startTransaction(status.Get(), sizeof kWriteTransaction, kWriteTransaction);
-      ITransaction* after = attachment->execute(status.Get(), transaction, 0, ASql.c_str(), FSession->Dialect,
-                                                nullptr, nullptr, nullptr, nullptr);
-      if (after != nullptr) transaction = after;
-      transaction->commit(status.Get());
-      transaction = nullptr;
-    } catch (const FbException& error) {
-      ReleaseTransaction(FSession->Master, transaction, false);
-      FSession->Raise(error);
+    isc_tr_handle transaction = FSession->StartTransaction(kWriteTransaction, sizeof kWriteTransaction);
+    TStatus status;
+    if (FSession->Api.ExecuteImmediate(status.Get(), &FSession->Database, &transaction, 0, ASql.c_str(),
+                                       FSession->Dialect, nullptr) != 0 ||
+        FSession->Api.CommitTransaction(status.Get(), &transaction) != 0) {
+      FSession->EndTransaction(transaction, false);
+      FSession->Raise(status);
     }
   }
 
@@ -309,10 +355,6 @@ class TFirebirdConnection final : public IDatabaseConnection {
   std::shared_ptr<TSession> FSession;
 };
 
-struct TXpbDeleter {
-  void operator()(IXpbBuilder* ABuilder) const { ABuilder->dispose(); }
-};
-
 class TFirebirdClient final : public IDatabaseClient {
  public:
   std::unique_ptr<IDatabaseConnection> Connect(const TConnectionSettings& ASettings) override {
@@ -326,41 +368,37 @@ class TFirebirdClient final : public IDatabaseClient {
       throw failure("Die Client-Bibliothek " + ASettings.ClientLibrary +
                     " konnte nicht geladen werden: " + reason);
     }
-    using TGetMaster = IMaster* (*)();
-    const auto getMaster = reinterpret_cast<TGetMaster>(session->Library.Symbol("fb_get_master_interface"));
-    if (getMaster == nullptr) {
-      throw failure("Die Client-Bibliothek " + ASettings.ClientLibrary +
-                    " bietet fb_get_master_interface nicht an.");
+    const std::string missing = FindEntryPoints(session->Library, session->Api);
+    if (!missing.empty()) {
+      throw failure("Die Client-Bibliothek " + ASettings.ClientLibrary + " bietet " + missing + " nicht an.");
     }
-    // Unloading the client library costs tens of milliseconds (its threads and plugins end); a second
-    // reference held by the client keeps it loaded between the many short connections of a run.
+    // Unloading the client library costs tens of milliseconds (its threads end); a second reference
+    // held by the client keeps it loaded between the many short connections of a run.
     if (FKeptLibraryPath != ASettings.ClientLibrary) {
       std::string ignored;
       if (FKeptLibrary.Load(ASettings.ClientLibrary, ignored)) FKeptLibraryPath = ASettings.ClientLibrary;
     }
-    session->Master = getMaster();
-    session->Util = session->Master->getUtilInterface();
-    session->Provider = session->Master->getDispatcher();
-    session->Dialect = static_cast<unsigned>(ASettings.SQLDialect);
+    session->Dialect = static_cast<unsigned short>(ASettings.SQLDialect);
 
-    const std::string database = FirebirdDatabaseString(ASettings.Server, ASettings.Port, ASettings.Database);
-    TThrowStatus status(session->Master);
-    try {
-      std::unique_ptr<IXpbBuilder, TXpbDeleter> dpb(
-          session->Util->getXpbBuilder(status.Get(), IXpbBuilder::DPB, nullptr, 0));
-      // Every text in the parameter block is UTF-8, as the program's strings are.
-      dpb->insertTag(status.Get(), isc_dpb_utf8_filename);
-      dpb->insertString(status.Get(), isc_dpb_user_name, ASettings.User.c_str());
-      dpb->insertString(status.Get(), isc_dpb_password, ASettings.Password.c_str());
-      dpb->insertInt(status.Get(), isc_dpb_sql_dialect, ASettings.SQLDialect);
-      dpb->insertString(status.Get(), isc_dpb_lc_ctype, "UTF8");
-      if (!ASettings.ProcessName.empty()) {
-        dpb->insertString(status.Get(), isc_dpb_process_name, ASettings.ProcessName.c_str());
-      }
-      session->Attachment = session->Provider->attachDatabase(
-          status.Get(), database.c_str(), dpb->getBufferLength(status.Get()), dpb->getBuffer(status.Get()));
-    } catch (const FbException& error) {
-      throw failure(StatusText(session->Util, error.getStatus()));
+    // The request's texts go as the platform's client reads them; the values come back in UTF-8, the
+    // connection's character set.
+    const bool utf8 = FirebirdTextsInUtf8();
+    const auto clientText = [utf8](const std::string& AText) { return utf8 ? AText : Utf8ToAnsi(AText); };
+    TParameterBlock block;
+    if (utf8) block.Tag(isc_dpb_utf8_filename);
+    block.Text(isc_dpb_user_name, clientText(ASettings.User));
+    block.Text(isc_dpb_password, clientText(ASettings.Password));
+    block.Number(isc_dpb_sql_dialect, static_cast<std::uint32_t>(ASettings.SQLDialect));
+    block.Text(isc_dpb_lc_ctype, "UTF8");
+    if (!ASettings.ProcessName.empty())
+      block.Text(isc_dpb_process_name, ProcessNameItem(clientText(ASettings.ProcessName), utf8));
+    const std::string database =
+        clientText(FirebirdDatabaseString(ASettings.Server, ASettings.Port, ASettings.Database));
+    TStatus status;
+    if (session->Api.AttachDatabase(status.Get(), 0, database.c_str(), &session->Database,
+                                    static_cast<short>(block.Bytes().size()), block.Bytes().data()) != 0) {
+      session->Database = {};
+      throw failure(ReasonText(session->Api, status));
     }
     return std::make_unique<TFirebirdConnection>(std::move(session));
   }

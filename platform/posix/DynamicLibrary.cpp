@@ -30,3 +30,5 @@ void TDynamicLibrary::Close() {
 }
 
 std::string FirebirdClientLibraryName() { return "libfbclient.so"; }
+
+bool FirebirdTextsInUtf8() { return true; }

@@ -2,37 +2,16 @@
 
 #include <windows.h>
 
+#include "platform/FileSystem.h"
+#include "platform/win32/Utf16Text.h"
+
 namespace {
 
-std::wstring Widen(const std::string& AText) {
-  if (AText.empty()) return {};
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Narrow(const wchar_t* AText, int ALength) {
-  if (ALength <= 0) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, AText, ALength, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, AText, ALength, narrow.data(), length, nullptr, nullptr);
-  return narrow;
-}
-
-std::string SystemErrorText(DWORD ACode) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      ACode, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string result = Narrow(text, static_cast<int>(length));
-  if (text != nullptr) LocalFree(text);
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ')) {
-    result.pop_back();
-  }
-  if (result.empty()) result = "Fehler " + std::to_string(ACode);
-  return result;
+// A path from a drive's root or a share, as opposed to a bare name that the search path resolves.
+bool IsFullPath(const std::wstring& APath) {
+  const bool drive = APath.size() >= 3 && APath[1] == L':' && (APath[2] == L'\\' || APath[2] == L'/');
+  const bool share = APath.size() >= 2 && (APath[0] == L'\\' || APath[0] == L'/') && APath[1] == APath[0];
+  return drive || share;
 }
 
 }  // namespace
@@ -41,9 +20,15 @@ TDynamicLibrary::~TDynamicLibrary() { Close(); }
 
 bool TDynamicLibrary::Load(const std::string& APath, std::string& AError) {
   Close();
-  HMODULE module = LoadLibraryW(Widen(APath).c_str());
+  const std::wstring path = WideFromUtf8(APath);
+  // A library loaded by its full path finds the DLLs it needs in its own folder first, wherever the
+  // program was started from; Windows leaves this undefined for a bare name.
+  HMODULE module =
+      LoadLibraryExW(path.c_str(), nullptr, IsFullPath(path) ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
   if (module == nullptr) {
-    AError = SystemErrorText(GetLastError());
+    const DWORD error = GetLastError();
+    AError = SystemErrorText(static_cast<int>(error));
+    if (AError.empty()) AError = "Fehler " + std::to_string(error);
     return false;
   }
   FHandle = module;
@@ -63,3 +48,5 @@ void TDynamicLibrary::Close() {
 }
 
 std::string FirebirdClientLibraryName() { return "fbclient.dll"; }
+
+bool FirebirdTextsInUtf8() { return false; }

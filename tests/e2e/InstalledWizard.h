@@ -1,6 +1,6 @@
 #pragma once
 // The Windows program in the installation folder of the Windows test installation, as the product has
-// it, and started from there as a person starts it.
+// it (or in a downloads folder beside it), and started from its folder as a person starts it.
 
 #include <windows.h>
 
@@ -24,12 +24,18 @@ inline constexpr auto kStep = std::chrono::seconds(30);
 
 class InstalledWizard : public ::testing::Test {
  protected:
-  // Lays out the installation and puts the program into its installation folder.
-  void Install(const std::vector<std::string>& AOptions) {
+  // Lays out the installation and puts the program into its installation folder, or into a downloads
+  // folder beside it, as an administrator may start it from there.
+  void Install(const std::vector<std::string>& AOptions, bool AFromDownloads = false) {
     Installation = std::make_unique<wineinstall::TWineInstallation>(
         AOptions, wineinstall::TempFolder() + "brantmoor-e2e");
     ASSERT_TRUE(Installation->Ready()) << Installation->Setup.Output;
-    Program = Installation->Program + "V4Brantmoor.exe";
+    ProgramFolder = Installation->Program;
+    if (AFromDownloads) {
+      ProgramFolder = Installation->Folder + "Downloads\\";
+      ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(ProgramFolder).c_str(), nullptr)) << ProgramFolder;
+    }
+    Program = ProgramFolder + "V4Brantmoor.exe";
     std::string built = BRANTMOOR_PROGRAM;
     for (char& c : built)
       if (c == '/') c = '\\';
@@ -37,9 +43,10 @@ class InstalledWizard : public ::testing::Test {
         << built << " -> " << Program;
   }
 
-  // Starts the program in its folder, without waiting for anything.
+  // Starts the program in its folder (as a double click in the Explorer does), without waiting for
+  // anything.
   std::unique_ptr<TWizardProcess> Launch() const {
-    return std::make_unique<TWizardProcess>(Program, Installation->Program);
+    return std::make_unique<TWizardProcess>(Program, ProgramFolder);
   }
 
   // Starts the program and waits for its window.
@@ -51,6 +58,7 @@ class InstalledWizard : public ::testing::Test {
 
   // Destroyed in reverse order: the program ends before its installation goes.
   std::unique_ptr<wineinstall::TWineInstallation> Installation;
+  std::string ProgramFolder;
   std::string Program;
   std::unique_ptr<TWizardProcess> Wizard;
 };

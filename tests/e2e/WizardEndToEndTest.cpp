@@ -1,7 +1,8 @@
 // The real V4Brantmoor.exe on the Windows test installation under Wine, walked from outside as a
 // person walks it: Weiter, the questions answered, the run, Fertig. The program finds the installation
 // through the registry, stops and starts its five services, checks the databases through the
-// installation's fbclient.dll and runs its gfix.exe and gbak.exe.
+// installation's fbclient.dll (which offers the classic API alone, as a Firebird 2.5 client) and runs
+// its gfix.exe and gbak.exe.
 
 #include <windows.h>
 
@@ -127,12 +128,14 @@ class WizardEndToEnd : public e2e::InstalledWizard {
   }
 };
 
-// An administrator's program attached to Mobil: Ja, still there, Ja: forced closed; during the pause
+// Started from a downloads folder, not the installation's: the installation's client library (which,
+// like a Firebird 2.5 client, needs a DLL from its own folder) is loaded all the same. An
+// administrator's program attached to Mobil: Ja, still there, Ja: forced closed; during the pause
 // another account's program attaches and is listed (OK); question 1 again, Ja, and no administrator's
 // attachment is left. Every database is backed up, the verdict names the folder, Fertig ends the
 // program.
 TEST_F(WizardEndToEnd, ForeignAttachmentForcedClosedAndEveryDatabaseBackedUp) {
-  ASSERT_NO_FATAL_FAILURE(Install({"--foreign", "Mobil"}));
+  ASSERT_NO_FATAL_FAILURE(Install({"--foreign", "Mobil"}, true));
   TWizardProcess& wizard = Start();
   EXPECT_FALSE(wizard.ButtonVisible("&Hilfe"));
 
@@ -194,6 +197,44 @@ TEST_F(WizardEndToEnd, ForeignAttachmentForcedClosedAndEveryDatabaseBackedUp) {
   EXPECT_THAT(Installation->ServicesLog(), ElementsAreArray(WholeRunEvents()));
   EXPECT_THAT(States(kProductServices), Each(kRunning));
   EXPECT_THAT(States(kFirebirdServices), Each(kRunning));
+}
+
+// A client library of the other architecture in the installation folder: the run ends at its first
+// check with the error box, which names the library and Windows' reason; the product runs again, no
+// database was shut down, and the wizard stays usable.
+TEST_F(WizardEndToEnd, ClientLibraryOfTheWrongKindEndsInTheErrorBox) {
+  ASSERT_NO_FATAL_FAILURE(Install({}));
+  ASSERT_TRUE(Installation->ReplaceClientLibrary(wineinstall::OtherArchitectureDll()));
+  TWizardProcess& wizard = Start();
+
+  wizard.Click("&Weiter", kStep);
+  Answer("Fehler",
+         "Verbindung zur Datenbank Zeiterfassung auf localhost:3051 fehlgeschlagen: Die Client-Bibliothek " +
+             Installation->Program +
+             "fbclient.dll konnte nicht geladen werden: " + standin::SystemMessage(ERROR_BAD_EXE_FORMAT),
+         {"OK"}, "OK");
+  wizard.WaitFor("the wizard free again after the error box", kStep,
+                 [&] { return wizard.ButtonEnabled("&Fertig"); });
+  ExpectLocked(false);
+
+  TExpectedMemo expected;
+  PathLines(expected);
+  ProductStop(expected);
+  Check(expected, "Zeiterfassung");
+  ProductStart(expected);
+  // No verdict follows: the memo's text ends with the line break before the group's empty last line.
+  std::vector<std::string> memo = wizard.MemoLines();
+  memo.push_back("");
+  EXPECT_EQ(expected.Mismatch(memo), "") << wizard.MemoText();
+  EXPECT_THAT(wizard.MemoText(), ::testing::EndsWith("Service gestartet\r\n"));
+  EXPECT_THAT(Installation->ServerLog(), IsEmpty());
+  EXPECT_THAT(Installation->ToolsLog(), IsEmpty());
+  for (const std::string& alias : kAliases) EXPECT_EQ(Installation->ShutdownMode(alias), 0) << alias;
+  EXPECT_THAT(States(kProductServices), Each(kRunning));
+  EXPECT_THAT(States(kFirebirdServices), Each(kRunning));
+
+  wizard.Click("&Fertig", kStep);
+  EXPECT_EQ(wizard.WaitForExit(kStep), 0u);
 }
 
 // Abbrechen on question 1: no tool runs, the product runs again, and the verdict says why. Abbruch

@@ -34,8 +34,79 @@ TEST(FirebirdClient, ReadsEveryValueAsTextAndNullAsNothing) {
   EXPECT_THROW(query->FieldByName("ID"), EDatabaseError);  // no current row after the end
 }
 
+// Every value reads as the server's own conversion to text words it (as the server converted every
+// value when it was asked for text): numbers with their scale, floating point, dates and times,
+// booleans, and what the layer leaves to the server (a blob).
+TEST(FirebirdClient, ValuesReadAsTheServerWordsThem) {
+  const std::vector<std::string> expressions = {"CAST(-32768 AS SMALLINT)",
+                                                "CAST(5 AS NUMERIC(4,1))",
+                                                "CAST(-0.05 AS NUMERIC(6,2))",
+                                                "CAST(-9223372036854775808 AS BIGINT)",
+                                                "CAST(-12.5 AS NUMERIC(18,4))",
+                                                "CAST(0 AS NUMERIC(9,3))",
+                                                "CAST(123456.789 AS DECIMAL(12,3))",
+                                                "CAST(1.5 AS DOUBLE PRECISION)",
+                                                "CAST(1e20 AS DOUBLE PRECISION)",
+                                                "CAST(-123456789.125 AS DOUBLE PRECISION)",
+                                                "CAST(1e-7 AS DOUBLE PRECISION)",
+                                                "CAST(0 AS DOUBLE PRECISION)",
+                                                "CAST(1234567890123456 AS DOUBLE PRECISION)",
+                                                "CAST(0.1 AS FLOAT)",
+                                                "CAST(-3.25e30 AS FLOAT)",
+                                                "CAST(-43515912 AS FLOAT)",
+                                                "DATE '0001-01-01'",
+                                                "DATE '9999-12-31'",
+                                                "DATE '2000-02-29'",
+                                                "TIME '12:03:04.5'",
+                                                "TIME '23:59:59.9999'",
+                                                "TIMESTAMP '2023-10-12 01:02:03.0456'",
+                                                "CURRENT_TIMESTAMP",
+                                                "TRUE",
+                                                "FALSE",
+                                                "CAST('Grüße' AS VARCHAR(20))",
+                                                "CAST('Blob mit Ä' AS BLOB SUB_TYPE TEXT)"};
+  std::string sql = "SELECT ";
+  for (std::size_t i = 0; i < expressions.size(); ++i) {
+    const std::string column = std::to_string(i);
+    sql += (i ? ", " : "") + expressions[i] + " AS V" + column + ", CAST(" + expressions[i] +
+           " AS VARCHAR(64)) AS T" + column;
+  }
+  auto connection = Connect("client_values");
+  auto query = connection->Open(sql + " FROM RDB$DATABASE");
+  ASSERT_TRUE(query->Next());
+  for (std::size_t i = 0; i < expressions.size(); ++i) {
+    const std::string column = std::to_string(i);
+    EXPECT_EQ(query->FieldByName("V" + column), query->FieldByName("T" + column)) << expressions[i];
+  }
+}
+
+// The columns of the monitoring table of attachments, whatever their types, read as the server words
+// them; fixed-length text without its padding.
+TEST(FirebirdClient, MonitoringColumnsReadAsTheServerWordsThem) {
+  auto connection = Connect("client_values");
+  const std::vector<TFieldValue> columns =
+      Column(*connection,
+             "SELECT TRIM(RDB$FIELD_NAME) AS N FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+             "'MON$ATTACHMENTS' ORDER BY RDB$FIELD_POSITION",
+             "N");
+  ASSERT_GT(columns.size(), 10u);
+  std::string sql = "SELECT A.*";
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    sql += ", CAST(A." + columns[i].value() + " AS VARCHAR(1000)) AS T" + std::to_string(i);
+  auto query =
+      connection->Open(sql + " FROM MON$ATTACHMENTS A WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+  ASSERT_TRUE(query->Next());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    TFieldValue text = query->FieldByName("T" + std::to_string(i));
+    if (text) text->erase(text->find_last_not_of(' ') + 1);
+    EXPECT_EQ(query->FieldByName(columns[i].value()), text) << columns[i].value();
+  }
+  EXPECT_EQ(query->FieldByName("MON$REMOTE_PROCESS"), fbtest::kWatcherProcess);
+}
+
 TEST(FirebirdClient, ExecSqlCommitsAndReportsFailures) {
-  auto connection = Connect("client_exec");
+  const std::string process = "/opt/fremd/exec-test";
+  auto connection = Connect("client_exec", process);
   connection->ExecSQL("INSERT INTO ITEMS VALUES (100, 'neu')");
   // A second connection sees the row: the statement was committed.
   EXPECT_EQ(Column(*Connect("client_exec"), "SELECT NAME FROM ITEMS WHERE ID = 100", "NAME"),
@@ -49,8 +120,11 @@ TEST(FirebirdClient, ExecSqlCommitsAndReportsFailures) {
   }
   EXPECT_THROW(connection->ExecSQL("SELEKT"), EDatabaseError);
   EXPECT_THROW(connection->Open("SELECT * FROM NO_SUCH_TABLE"), EDatabaseError);
-  // The failures rolled back what they started; the connection goes on working.
+  // The failures rolled back what they started; the connection goes on working, and it ends at the
+  // server, which refuses a detach while a transaction is open.
   EXPECT_EQ(Column(*connection, "SELECT COUNT(*) AS N FROM ITEMS", "N"), std::vector<TFieldValue>{"4"});
+  connection->Close();
+  EXPECT_EQ(AttachmentsOf("client_exec", process), 0);
 }
 
 // The server records the process name the connection reports, umlauts and all.

@@ -46,7 +46,7 @@ TEST(FirebirdConnect, FailsWithoutAUsableClientLibrary) {
   const std::string foreign = ForeignLibrary();
   const Case cases[] = {
       {missing, "konnte nicht geladen werden"},
-      {foreign, "bietet fb_get_master_interface nicht an"},
+      {foreign, "bietet isc_attach_database nicht an"},
   };
   for (const auto& c : cases) {
     TConnectionSettings settings;

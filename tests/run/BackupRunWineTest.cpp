@@ -1,8 +1,8 @@
 // Whole backup runs on the Windows target under Wine, on the test installation of brantmoor_wine_install:
 // the engine finds it through the real registry, stops and starts its five services in Wine's service
 // control manager, checks the databases through its own Firebird client layer and the installation's
-// fbclient.dll (loaded by LoadLibraryW), and runs the installation's gfix.exe and gbak.exe as hidden
-// child processes whose OEM console output it converts.
+// fbclient.dll (loaded from the installation folder), and runs the installation's gfix.exe and gbak.exe as
+// hidden child processes whose OEM console output it converts.
 
 #include <windows.h>
 
@@ -270,6 +270,48 @@ TEST_F(BackupRunOnWindows, ConnectionThatCannotBeMadeStartsTheProductAgain) {
     EXPECT_THAT(
         Installation->ServicesLog(),
         ElementsAreArray(Joined({Events("stop", kProductServices), Events("start", kProductServices)})));
+    EXPECT_THAT(States(kFirebirdServices), Each(kRunning));
+  }
+}
+
+// A client library of the wrong kind in the installation folder (a DLL of the other architecture, a file
+// that is no DLL) ends the run as a connection that cannot be made: the message names the library and
+// Windows' reason, the product runs again, no database was shut down.
+TEST_F(BackupRunOnWindows, ClientLibraryOfTheWrongKindEndsTheRunAsAFailedConnect) {
+  const std::vector<std::string> files = {wineinstall::OtherArchitectureDll(), ""};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file.empty() ? "no DLL" : file);
+    Memo.Lines.clear();
+    ASSERT_NO_FATAL_FAILURE(Install());
+    const std::string library = Installation->Program + "fbclient.dll";
+    if (file.empty()) {
+      ASSERT_TRUE(standin::WriteFileBytes(library, "Dies ist keine Bibliothek.\r\n"));
+    } else {
+      ASSERT_TRUE(Installation->ReplaceClientLibrary(file));
+    }
+    TBackupHelper engine(&Memo, Host);
+
+    try {
+      engine.SaveDatabases();
+      ADD_FAILURE() << "the run went through";
+    } catch (const EDatabaseError& error) {
+      EXPECT_EQ(
+          std::string(error.what()),
+          "Verbindung zur Datenbank Zeiterfassung auf localhost:3051 fehlgeschlagen: Die Client-Bibliothek " +
+              library + " konnte nicht geladen werden: " + standin::SystemMessage(ERROR_BAD_EXE_FORMAT));
+      EXPECT_THAT(error.what(), HasSubstr("Fehlerhaftes EXE-Format"));  // Windows' words, in German
+    }
+
+    TExpectedMemo expected;
+    PathLines(expected);
+    ProductStop(expected);
+    Check(expected, "Zeiterfassung");
+    ProductStart(expected);
+    EXPECT_EQ(expected.Mismatch(Memo.Lines), "");
+    EXPECT_THAT(Installation->ServerLog(), IsEmpty());
+    EXPECT_THAT(Installation->ToolsLog(), IsEmpty());
+    for (const std::string& alias : kAliases) EXPECT_EQ(Installation->ShutdownMode(alias), 0) << alias;
+    EXPECT_THAT(States(kProductServices), Each(kRunning));
     EXPECT_THAT(States(kFirebirdServices), Each(kRunning));
   }
 }

@@ -5,8 +5,8 @@
 //   brantmoor_wine_install.exe remove <folder>
 //
 // Run it under Wine (build/windows/wine-run.sh brantmoor_wine_install.exe ...). It takes its stand-ins
-// from its own folder (fbclient.dll, brantmoor_standin_tool.exe, brantmoor_test_service.exe, all built
-// into build/windows/wineinstall/). <folder> is a Windows path (C:\..., or Z:\... for a Linux folder);
+// from its own folder (fbclient.dll, icuuc30.dll, brantmoor_standin_tool.exe, brantmoor_test_service.exe,
+// all built into build/windows/wineinstall/). <folder> is a Windows path (C:\..., or Z:\... for a Linux folder);
 // it must be missing, empty, or an installation laid out before, also one that a setup or removal left
 // half made. Setup removes any earlier installation first (services, registry values, the folder), so it
 // can run again and again. Before either verb changes anything it checks that no file or folder of the
@@ -18,7 +18,8 @@
 //   <folder>\Testinstallation.txt                 the mark of a folder this tool laid out; made first,
 //                                                 removed last
 //   <folder>\FenKestrel Zeiterfassung\            installation folder, HKLM value "Path"
-//       fbclient.dll                              stand-in client library (Firebird's C++ interface)
+//       fbclient.dll                              stand-in client library (Firebird's classic API)
+//       icuuc30.dll                               the library it imports from its own folder
 //       Firebird\aliases.conf                     Zeiterfassung, Mobil (with a comment), Archiv; ANSI
 //       Firebird\Bin\gfix.exe, gbak.exe           stand-in tools
 //       Firebird\StandIn\                         stand-in server state and logs:
@@ -358,6 +359,7 @@ void Setup(const TLayout& ALayout, const TOptions& AOptions, const std::string& 
        {ALayout.Program, ALayout.Firebird, ALayout.Bin, ALayout.State, ALayout.Data, ALayout.Services})
     MakeFolder(folder);
   Copy(AKit + "fbclient.dll", ALayout.Program + "fbclient.dll");
+  Copy(AKit + "icuuc30.dll", ALayout.Program + "icuuc30.dll");
   Copy(AKit + "brantmoor_standin_tool.exe", ALayout.Bin + "gfix.exe");
   Copy(AKit + "brantmoor_standin_tool.exe", ALayout.Bin + "gbak.exe");
   Copy(AKit + "brantmoor_test_service.exe", ALayout.Services + "brantmoor_test_service.exe");

@@ -82,6 +82,13 @@ inline std::string TempFolder() {
   return Utf8FromWide(temp, length);
 }
 
+// A DLL of the other architecture than this process's: Windows' own, from the folder of the other
+// bitness (a 32-bit process reaches the 64-bit system folder as "sysnative"). Loading it fails with
+// ERROR_BAD_EXE_FORMAT, as a 64-bit client library in a 32-bit program's installation would.
+inline std::string OtherArchitectureDll() {
+  return sizeof(void*) == 8 ? "C:\\windows\\syswow64\\version.dll" : "C:\\windows\\sysnative\\version.dll";
+}
+
 class TWineInstallation {
  public:
   explicit TWineInstallation(const std::vector<std::string>& AOptions = {},
@@ -139,6 +146,12 @@ class TWineInstallation {
     for (const auto& attachment : standin::ReadAttachments(State, AAlias))
       lines.push_back(standin::AttachmentLine(attachment));
     return lines;
+  }
+
+  // Puts another file in the place of the installation's client library.
+  bool ReplaceClientLibrary(const std::string& AFile) const {
+    return CopyFileW(WideFromUtf8(AFile).c_str(), WideFromUtf8(Program + "fbclient.dll").c_str(), FALSE) !=
+           FALSE;
   }
 
   std::vector<std::string> ServerLog() const { return standin::ReadLines(State + "server.log"); }

@@ -1,5 +1,5 @@
-// The Windows test installation: its layout tool, and the client layer of the engine against the
-// installation's fbclient.dll, loaded by LoadLibraryW as the program loads Firebird's.
+// The Windows test installation: its layout tool, its client library as a file, and the client layer of
+// the engine against the installation's fbclient.dll, loaded as the program loads Firebird's.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/UBrandingInfo.h"
 #include "foundation/URegistryHelper.h"
+#include "platform/DynamicLibrary.h"
 #include "tests/support/MonitoringSql.h"
 
 namespace {
@@ -221,6 +222,48 @@ TEST(WineInstallationLayout, LeavesForeignFoldersAndWrongCallsAlone) {
   RemoveDirectoryW(WideFromUtf8(folder).c_str());
 }
 
+// --- the client library as a file ------------------------------------------------------------------------
+
+// The names a loaded module exports, from its export directory, in the directory's (sorted) order.
+std::vector<std::string> ExportedNames(HMODULE AModule) {
+  const auto* base = reinterpret_cast<const unsigned char*>(AModule);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& directory = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
+  const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  std::vector<std::string> result;
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+    result.emplace_back(reinterpret_cast<const char*>(base + names[i]));
+  return result;
+}
+
+// fbclient.dll offers the program what a Firebird 2.5 client offers, by the plain names such a client
+// exports (also for the __stdcall ones on 32-bit Windows), and no object interface. Like a 2.5 client
+// it needs a DLL from its own folder: a plain LoadLibraryW from a program elsewhere does not find it,
+// the program's way of loading does.
+TEST(StandInClientFile, ExportsTheClassicEntryPointsAndNeedsItsNeighbour) {
+  const std::string library = std::string(BRANTMOOR_WINE_KIT) + "fbclient.dll";
+  HMODULE plain = LoadLibraryW(WideFromUtf8(library).c_str());
+  const DWORD plainError = GetLastError();
+  EXPECT_EQ(plain, nullptr);
+  EXPECT_EQ(plainError, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  if (plain != nullptr) FreeLibrary(plain);
+
+  TDynamicLibrary loaded;
+  std::string error;
+  ASSERT_TRUE(loaded.Load(library, error)) << error;
+  HMODULE module = GetModuleHandleW(WideFromUtf8(library).c_str());
+  ASSERT_NE(module, nullptr);
+  EXPECT_THAT(
+      ExportedNames(module),
+      ElementsAre("fb_interpret", "isc_attach_database", "isc_commit_transaction", "isc_detach_database",
+                  "isc_dsql_allocate_statement", "isc_dsql_describe", "isc_dsql_execute",
+                  "isc_dsql_execute_immediate", "isc_dsql_fetch", "isc_dsql_free_statement",
+                  "isc_dsql_prepare", "isc_interprete", "isc_rollback_transaction", "isc_start_transaction"));
+  EXPECT_EQ(loaded.Symbol("fb_get_master_interface"), nullptr);
+}
+
 // --- the client layer against the installation's client library ---------------------------------------
 
 class StandInClientLibrary : public ::testing::Test {
@@ -289,6 +332,19 @@ TEST_F(StandInClientLibrary, AttachReportsWhatTheProgramSends) {
               ElementsAre(attached[0], "sql|" + fields[1] + "|" + kShutdownMode, "detach|" + fields[1]));
 }
 
+// A process path longer than a parameter block's 255 bytes reaches the server with its end, which names
+// the program.
+TEST_F(StandInClientLibrary, LongProcessPathKeepsItsEnd) {
+  TConnectionSettings settings = Settings("Mobil");
+  const std::string tail = "\\Zeiterfassung Ä\\V4Brantmoor.exe";
+  settings.ProcessName = "C:\\" + std::string(300, 'x') + tail;
+  auto connection = Connect(settings);
+  const std::vector<std::string> fields = standin::SplitFields(Installation.ServerLog().at(0), '|');
+  ASSERT_EQ(fields.size(), 6u);
+  EXPECT_EQ(standin::ToCodePage(fields[5], CP_ACP).size(), 255u);  // in the ANSI code page the client got
+  EXPECT_THAT(fields[5], ::testing::EndsWith(std::string(200, 'x') + tail));
+}
+
 // What a real server answers when it refuses, relayed by the client layer with its own head.
 TEST_F(StandInClientLibrary, RefusalsCarryFirebirdsOwnText) {
   struct TCase {
@@ -300,6 +356,11 @@ TEST_F(StandInClientLibrary, RefusalsCarryFirebirdsOwnText) {
       {"unknown alias", [](TConnectionSettings& s) { s.Database = "Lohn"; },
        "I/O error during \"CreateFile (open)\" operation for file \"Lohn\"\n-Error while trying to open "
        "file\n-"},
+      // The path goes to the client and its words come back in the ANSI code page.
+      {"missing file with umlauts",
+       [](TConnectionSettings& s) { s.Database = "C:\\Daten\\März 2022\\Lohn.fdb"; },
+       "I/O error during \"CreateFile (open)\" operation for file \"C:\\Daten\\März 2022\\Lohn.fdb\"\n-Error "
+       "while trying to open file\n-"},
       {"wrong password", [](TConnectionSettings& s) { s.Password = "falsch"; },
        "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
        "login."},
@@ -337,6 +398,30 @@ TEST_F(StandInClientLibrary, RefusalsCarryFirebirdsOwnText) {
   std::size_t refused = 0;
   for (const std::string& line : Installation.ServerLog()) refused += line.rfind("refused|", 0) == 0;
   EXPECT_EQ(refused, cases.size() + 1);
+}
+
+// A client older than Firebird 2.0 has no fb_interpret; its isc_interprete gives the same words.
+TEST_F(StandInClientLibrary, ClientWithoutFbInterpretGivesTheSameReason) {
+  TConnectionSettings settings = Settings("Zeiterfassung");
+  settings.Port = 3050;  // three messages: the request, the connection, Windows' reason
+  const auto reason = [&] {
+    try {
+      Connect(settings);
+    } catch (const EDatabaseError& error) {
+      return std::string(error.what());
+    }
+    return std::string("attached");
+  };
+  const std::string withInterpret = reason();
+  EXPECT_THAT(withInterpret, HasSubstr("fehlgeschlagen: Unable to complete network request to host "
+                                       "\"localhost\".\n-Failed to establish a connection.\n-"));
+  ASSERT_TRUE(Installation.ReplaceClientLibrary(std::string(BRANTMOOR_WINE_KIT) +
+                                                "fbclient_without_fb_interpret.dll"));
+  TDynamicLibrary older;
+  std::string error;
+  ASSERT_TRUE(older.Load(settings.ClientLibrary, error)) << error;
+  ASSERT_EQ(older.Symbol("fb_interpret"), nullptr);
+  EXPECT_EQ(reason(), withInterpret);
 }
 
 // The three statements of the checks select as their WHERE clauses say, on every attachment of the
@@ -397,6 +482,9 @@ TEST_F(StandInClientLibrary, OtherStatementsAreSyntaxErrors) {
   }
   EXPECT_THROW(connection->ExecSQL("DELETE FROM MON$ATTACHMENTS"), EDatabaseError);
   EXPECT_THAT(Rows(*connection, kShutdownMode, {"MON$SHUTDOWN_MODE"}), ElementsAre("0"));
+  // The failures ended what they started: the detach, refused while a transaction is open, goes through.
+  connection->Close();
+  EXPECT_THAT(Installation.ServerLog().back(), ::testing::StartsWith("detach|"));
 }
 
 // gfix of the installation changes the state the state query reads; a step named in tools.fail fails

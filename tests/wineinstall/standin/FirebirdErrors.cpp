@@ -29,6 +29,10 @@ const std::map<std::intptr_t, std::string>& Templates() {
        "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
        "login."},
       {isc_bad_stmt_handle, "invalid statement handle"},
+      {isc_bad_db_handle, "invalid database handle (no active connection)"},
+      {isc_dsql_sqlda_err, "SQLDA missing or incorrect version, or incorrect number/type of variables"},
+      {isc_dsql_sqlda_value_err, "Incorrect values within SQLDA structure"},
+      {isc_dsql_cursor_err, "Invalid cursor reference"},
       {isc_lock_timeout, "lock time-out on wait transaction"},
       {isc_shutdown, "database @1 shutdown"},
       {isc_shutfail, "database shutdown unsuccessful"},
@@ -128,9 +132,8 @@ TErrorVector TErrorVector::Copy(const std::intptr_t* AVector) {
 
 const std::intptr_t* TErrorVector::Data() const { return FItems.data(); }
 
-std::vector<std::string> StatusMessages(const std::intptr_t* AVector) {
-  std::vector<std::string> messages;
-  const std::intptr_t* v = AVector;
+bool NextStatusMessage(const std::intptr_t*& AVector, std::string& AMessage) {
+  const std::intptr_t*& v = AVector;
   while (v && *v != isc_arg_end) {
     const std::intptr_t kind = v[0];
     if (kind == isc_arg_gds) {
@@ -150,17 +153,28 @@ std::vector<std::string> StatusMessages(const std::intptr_t* AVector) {
           v += 2;
         }
       }
-      messages.push_back(Interpret(code, arguments));
-    } else if (kind == isc_arg_interpreted) {
-      messages.emplace_back(reinterpret_cast<const char*>(v[1]));
-      v += 2;
-    } else if (kind == isc_arg_win32) {
-      messages.push_back(SystemMessage(static_cast<DWORD>(v[1])));
-      v += 2;
-    } else {
-      v += kind == isc_arg_cstring ? 3 : 2;  // SQLSTATE, warnings marks: no message of their own
+      AMessage = Interpret(code, arguments);
+      return true;
     }
+    if (kind == isc_arg_interpreted) {
+      AMessage = reinterpret_cast<const char*>(v[1]);
+      v += 2;
+      return true;
+    }
+    if (kind == isc_arg_win32) {
+      AMessage = SystemMessage(static_cast<DWORD>(v[1]));
+      v += 2;
+      return true;
+    }
+    v += kind == isc_arg_cstring ? 3 : 2;  // SQLSTATE, warnings marks: no message of their own
   }
+  return false;
+}
+
+std::vector<std::string> StatusMessages(const std::intptr_t* AVector) {
+  std::vector<std::string> messages;
+  std::string message;
+  while (NextStatusMessage(AVector, message)) messages.push_back(message);
   return messages;
 }
 

@@ -39,7 +39,10 @@ class TErrorVector {
   std::list<std::string> FTexts;         // the texts FItems point to
 };
 
-// The messages of a status vector, one per entry, as fb_interpret gives them.
+// The message of the vector's next entry, as fb_interpret gives it, and AVector moved past the entry;
+// false at the end of the vector.
+bool NextStatusMessage(const std::intptr_t*& AVector, std::string& AMessage);
+// The messages of a status vector, one per entry.
 std::vector<std::string> StatusMessages(const std::intptr_t* AVector);
 // The messages joined as IUtil::formatStatus joins them: a line feed and "-" between two.
 std::string FormatStatus(const std::intptr_t* AVector);

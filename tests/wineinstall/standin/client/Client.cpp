@@ -1,21 +1,25 @@
-// fbclient.dll of the Windows test installation: Firebird's C++ interface (master, util, provider,
-// attachment, transaction, statement, result set, message metadata, status) over the stand-in server of
-// the installation the library lies in. It implements what the backup engine calls; every other call
-// answers "feature is not supported".
+// fbclient.dll of the Windows test installation: the classic entry points of Firebird's client library
+// that the backup engine calls, exported as a Firebird 2.5 client exports them (fbclient.def: undecorated
+// names, __stdcall on 32-bit Windows, isc_start_transaction with its variable arguments __cdecl), over
+// the stand-in server of the installation the library lies in. It offers no object interface
+// (fb_get_master_interface); every option the engine never uses answers "feature is not supported".
 
 #include <ibase.h>
 #include <windows.h>
 
+#include <cstdarg>
+#include <cstring>
+#include <map>
 #include <memory>
-#include <set>
+#include <mutex>
+#include <type_traits>
 
 #include "../StandInFiles.h"
+#include "../intl/Recode.h"
 #include "Messages.h"
 #include "ParameterBlock.h"
 #include "Server.h"
 #include "Status.h"
-
-using namespace Firebird;
 
 namespace standin {
 
@@ -31,432 +35,368 @@ std::string LibraryFolder() {
   return FolderOf(Utf8FromWide(path, length));
 }
 
-[[noreturn]] void RaiseShutdown() { Raise(TErrorVector().Gds(isc_att_shutdown)); }
+// Texts between UTF-8 and the ANSI code page, through the library beside this one.
+std::string Recoded(const std::string& AText, UINT AFrom, UINT ATo) {
+  const int length = StandInRecode(AFrom, ATo, AText.data(), static_cast<int>(AText.size()), nullptr, 0);
+  std::string converted(static_cast<std::size_t>(length), '\0');
+  StandInRecode(AFrom, ATo, AText.data(), static_cast<int>(AText.size()), converted.data(), length);
+  return converted;
+}
 
-std::string StatementText(unsigned ALength, const char* AText) {
+std::string StatementText(unsigned short ALength, const char* AText) {
   if (AText == nullptr) return {};
   return ALength == 0 ? std::string(AText) : std::string(AText, ALength);
 }
 
-class TTransaction;
+// Handles are numbers (32-bit Windows: pointer-sized values); 0 is no handle.
+template <typename THandle = FB_API_HANDLE>
+THandle HandleOf(std::uintptr_t ANumber) {
+  if constexpr (std::is_pointer_v<THandle>) {
+    return reinterpret_cast<THandle>(ANumber);
+  } else {
+    return static_cast<THandle>(ANumber);
+  }
+}
 
-// What an attachment and everything opened through it share.
-struct TSession {
+template <typename THandle>
+std::uintptr_t NumberOf(THandle AHandle) {
+  if constexpr (std::is_pointer_v<THandle>) {
+    return reinterpret_cast<std::uintptr_t>(AHandle);
+  } else {
+    return static_cast<std::uintptr_t>(AHandle);
+  }
+}
+
+struct TAttachment {
   std::shared_ptr<TServer> Server;
   std::shared_ptr<TLiveAttachment> Live;
-  std::set<const ITransaction*> Transactions;  // transaction objects that still exist
-  int Active = 0;                              // transactions neither committed nor rolled back
-
-  void RequireUsable() const {
-    if (Live->Killed) RaiseShutdown();
-  }
-  TTransaction& RequireTransaction(ITransaction* ATransaction) const;
+  int Active = 0;  // transactions neither committed nor rolled back
 };
 
-class TTransaction final : public TCounted<ITransactionImpl<TTransaction, TCheck>> {
+struct TTransaction {
+  std::uintptr_t Attachment = 0;
+  bool ReadOnly = false;
+};
+
+struct TStatement {
+  std::uintptr_t Attachment = 0;
+  bool Prepared = false;
+  TStatementKind Kind = TStatementKind::Count;
+  bool CursorOpen = false;
+  std::vector<TRow> Rows;
+  std::size_t Next = 0;
+};
+
+// Everything the handles of this process stand for.
+class THandles {
  public:
-  TTransaction(std::shared_ptr<TSession> ASession, bool AReadOnly)
-      : FSession(std::move(ASession)), FReadOnly(AReadOnly) {
-    FSession->Transactions.insert(this);
-    ++FSession->Active;
-  }
-  // A transaction released without commit or rollback stays active at the server, as Firebird's does.
-  ~TTransaction() override { FSession->Transactions.erase(this); }
+  std::recursive_mutex Mutex;
 
-  bool ReadOnly() const { return FReadOnly; }
+  TAttachment& Attachment(const isc_db_handle* AHandle) {
+    return Find(FAttachments, AHandle, isc_bad_db_handle);
+  }
+  TTransaction& Transaction(const isc_tr_handle* AHandle) {
+    return Find(FTransactions, AHandle, isc_bad_trans_handle);
+  }
+  TStatement& Statement(const isc_stmt_handle* AHandle) {
+    return Find(FStatements, AHandle, isc_bad_stmt_handle);
+  }
+  // The attachment a transaction or statement belongs to; a deleted attachment ends every call.
+  TAttachment& UsableAttachment(std::uintptr_t ANumber) {
+    const auto found = FAttachments.find(ANumber);
+    if (found == FAttachments.end()) Raise(TErrorVector().Gds(isc_bad_db_handle));
+    if (found->second.Live->Killed) Raise(TErrorVector().Gds(isc_att_shutdown));
+    return found->second;
+  }
 
-  void commit(TCheck* AStatus) override { End(AStatus); }
-  void rollback(TCheck* AStatus) override { End(AStatus); }
-  void commitRetaining(TCheck* AStatus) override {
-    Guarded(AStatus, [&] { FSession->RequireUsable(); });
+  template <typename T>
+  FB_API_HANDLE Add(std::map<std::uintptr_t, T>& AMap, T AValue) {
+    const std::uintptr_t number = ++FLastNumber;
+    AMap.emplace(number, std::move(AValue));
+    return HandleOf(number);
   }
-  void rollbackRetaining(TCheck* AStatus) override { commitRetaining(AStatus); }
-  void getInfo(TCheck* AStatus, unsigned, const unsigned char*, unsigned, unsigned char*) override {
-    Unsupported(AStatus);
-  }
-  void prepare(TCheck* AStatus, unsigned, const unsigned char*) override { Unsupported(AStatus); }
-  void disconnect(TCheck* AStatus) override { Unsupported(AStatus); }
-  ITransaction* join(TCheck* AStatus, ITransaction*) override {
-    Unsupported(AStatus);
-    return nullptr;
-  }
-  ITransaction* validate(TCheck* AStatus, IAttachment*) override {
-    Unsupported(AStatus);
-    return nullptr;
-  }
-  ITransaction* enterDtc(TCheck* AStatus) override {
-    Unsupported(AStatus);
-    return nullptr;
-  }
+  FB_API_HANDLE AddAttachment(TAttachment AValue) { return Add(FAttachments, std::move(AValue)); }
+  FB_API_HANDLE AddTransaction(TTransaction AValue) { return Add(FTransactions, std::move(AValue)); }
+  FB_API_HANDLE AddStatement(TStatement AValue) { return Add(FStatements, std::move(AValue)); }
+
+  void RemoveAttachment(isc_db_handle* AHandle) { Remove(FAttachments, AHandle); }
+  void RemoveTransaction(isc_tr_handle* AHandle) { Remove(FTransactions, AHandle); }
+  void RemoveStatement(isc_stmt_handle* AHandle) { Remove(FStatements, AHandle); }
 
  private:
-  // Commit and rollback end the transaction and, when they succeed, release the caller's reference.
-  void End(TCheck* AStatus) {
-    const bool ended = Guarded(AStatus, false, [&] {
-      FSession->RequireUsable();
-      return true;
-    });
-    if (!ended) return;
-    --FSession->Active;
-    release();
+  template <typename T>
+  T& Find(std::map<std::uintptr_t, T>& AMap, const FB_API_HANDLE* AHandle, std::intptr_t AError) {
+    const auto found = AHandle ? AMap.find(NumberOf(*AHandle)) : AMap.end();
+    if (found == AMap.end()) Raise(TErrorVector().Gds(AError));
+    return found->second;
+  }
+  template <typename T>
+  void Remove(std::map<std::uintptr_t, T>& AMap, FB_API_HANDLE* AHandle) {
+    AMap.erase(NumberOf(*AHandle));
+    *AHandle = HandleOf(0);
   }
 
-  std::shared_ptr<TSession> FSession;
-  bool FReadOnly;
+  std::map<std::uintptr_t, TAttachment> FAttachments;
+  std::map<std::uintptr_t, TTransaction> FTransactions;
+  std::map<std::uintptr_t, TStatement> FStatements;
+  std::uintptr_t FLastNumber = 0;
 };
 
-TTransaction& TSession::RequireTransaction(ITransaction* ATransaction) const {
-  if (ATransaction == nullptr || Transactions.count(ATransaction) == 0)
-    Raise(TErrorVector().Gds(isc_bad_trans_handle));
-  return *static_cast<TTransaction*>(ATransaction);
+THandles& Handles() {
+  static THandles handles;
+  return handles;
 }
 
-// The delete, run through a statement or directly on the attachment.
-ITransaction* ExecuteDelete(TSession& ASession, ITransaction* ATransaction, std::uint64_t& AAffected) {
-  ASession.RequireUsable();
-  TTransaction& transaction = ASession.RequireTransaction(ATransaction);
-  if (transaction.ReadOnly()) Raise(TErrorVector().Gds(isc_read_only_trans));
-  AAffected = ASession.Server->Delete(*ASession.Live);
-  return ATransaction;
+void RequireNoHandle(const FB_API_HANDLE* AHandle, std::intptr_t AError) {
+  if (AHandle == nullptr || NumberOf(*AHandle) != 0) Raise(TErrorVector().Gds(AError));
 }
 
-class TResultSet final : public TCounted<IResultSetImpl<TResultSet, TCheck>> {
- public:
-  TResultSet(std::shared_ptr<TSession> ASession, const std::vector<TColumn>& AColumns,
-             std::vector<TRow> ARows, std::vector<TField> AFormat)
-      : FSession(std::move(ASession)),
-        FColumns(AColumns),
-        FRows(std::move(ARows)),
-        FFormat(std::move(AFormat)) {}
+// The delete, run directly or through a prepared statement.
+void ExecuteDelete(TAttachment& AAttachment, const TTransaction& ATransaction) {
+  if (ATransaction.ReadOnly) Raise(TErrorVector().Gds(isc_read_only_trans));
+  AAttachment.Server->Delete(*AAttachment.Live);
+}
 
-  int fetchNext(TCheck* AStatus, void* AMessage) override {
-    return Guarded(AStatus, static_cast<int>(IStatus::RESULT_ERROR), [&] {
-      FSession->RequireUsable();
-      if (FNext >= FRows.size()) {
-        FNext = FRows.size() + 1;  // past the end
-        return static_cast<int>(IStatus::RESULT_NO_DATA);
-      }
-      PutRow(FFormat, FColumns, FRows[FNext++], static_cast<unsigned char*>(AMessage));
-      return static_cast<int>(IStatus::RESULT_OK);
-    });
-  }
-  FB_BOOLEAN isEof(TCheck*) override { return FNext > FRows.size(); }
-  FB_BOOLEAN isBof(TCheck*) override { return FNext == 0; }
-  IMessageMetadata* getMetadata(TCheck*) override { return new TMetadata(FFormat); }
-  void close(TCheck*) override { release(); }
+void EndTransaction(isc_tr_handle* ATransaction) {
+  THandles& handles = Handles();
+  const TTransaction& transaction = handles.Transaction(ATransaction);
+  --handles.UsableAttachment(transaction.Attachment).Active;
+  handles.RemoveTransaction(ATransaction);
+}
 
-  int fetchPrior(TCheck* AStatus, void*) override { return NotScrollable(AStatus); }
-  int fetchFirst(TCheck* AStatus, void*) override { return NotScrollable(AStatus); }
-  int fetchLast(TCheck* AStatus, void*) override { return NotScrollable(AStatus); }
-  int fetchAbsolute(TCheck* AStatus, int, void*) override { return NotScrollable(AStatus); }
-  int fetchRelative(TCheck* AStatus, int, void*) override { return NotScrollable(AStatus); }
-  void setDelayedOutputFormat(TCheck* AStatus, IMessageMetadata*) override { Unsupported(AStatus); }
-
- private:
-  static int NotScrollable(TCheck* AStatus) {
-    Unsupported(AStatus);
-    return IStatus::RESULT_ERROR;
-  }
-
-  std::shared_ptr<TSession> FSession;
-  const std::vector<TColumn>& FColumns;
-  std::vector<TRow> FRows;
-  std::vector<TField> FFormat;
-  std::size_t FNext = 0;
-};
-
-class TStatement final : public TCounted<IStatementImpl<TStatement, TCheck>> {
- public:
-  TStatement(std::shared_ptr<TSession> ASession, TStatementKind AKind)
-      : FSession(std::move(ASession)), FKind(AKind) {}
-
-  unsigned getType(TCheck*) override {
-    return ReturnsRows(FKind) ? isc_info_sql_stmt_select : isc_info_sql_stmt_delete;
-  }
-  unsigned getFlags(TCheck*) override { return ReturnsRows(FKind) ? FLAG_HAS_CURSOR : 0; }
-  const char* getPlan(TCheck*, FB_BOOLEAN) override {
-    return FKind == TStatementKind::ShutdownMode ? "PLAN (MON$DATABASE NATURAL)"
-                                                 : "PLAN (MON$ATTACHMENTS NATURAL)";
-  }
-  ISC_UINT64 getAffectedRecords(TCheck*) override { return FAffected; }
-  IMessageMetadata* getInputMetadata(TCheck*) override { return new TMetadata({}); }
-  IMessageMetadata* getOutputMetadata(TCheck*) override {
-    return new TMetadata(DescribedFields(StatementColumns(FKind)));
-  }
-
-  ITransaction* execute(TCheck* AStatus, ITransaction* ATransaction, IMessageMetadata*, void*,
-                        IMessageMetadata*, void*) override {
-    return Guarded(AStatus, static_cast<ITransaction*>(nullptr), [&] {
-      if (ReturnsRows(FKind)) RaiseUnsupported();
-      return ExecuteDelete(*FSession, ATransaction, FAffected);
-    });
-  }
-
-  IResultSet* openCursor(TCheck* AStatus, ITransaction* ATransaction, IMessageMetadata*, void*,
-                         IMessageMetadata* AOutput, unsigned) override {
-    return Guarded(AStatus, static_cast<IResultSet*>(nullptr), [&]() -> IResultSet* {
-      FSession->RequireUsable();
-      FSession->RequireTransaction(ATransaction);
-      if (!ReturnsRows(FKind))
-        Raise(TErrorVector().Gds(isc_dsql_error).Gds(isc_random).Str("Statement has no cursor"));
-      const std::vector<TColumn>& columns = StatementColumns(FKind);
-      std::vector<TField> format = AOutput ? FormatOf(AOutput) : DescribedFields(columns);
-      if (format.size() != columns.size())
-        Raise(TErrorVector().Gds(isc_dsql_error).Gds(isc_random).Str("Wrong number of message fields"));
-      return new TResultSet(FSession, columns, FSession->Server->Query(*FSession->Live, FKind),
-                            std::move(format));
-    });
-  }
-
-  void setCursorName(TCheck*, const char*) override {}
-  void free(TCheck*) override { release(); }
-  void getInfo(TCheck* AStatus, unsigned, const unsigned char*, unsigned, unsigned char*) override {
-    Unsupported(AStatus);
-  }
-
- private:
-  std::shared_ptr<TSession> FSession;
-  TStatementKind FKind;
-  std::uint64_t FAffected = 0;
-};
-
-class TAttachment final : public TCounted<IAttachmentImpl<TAttachment, TCheck>> {
- public:
-  explicit TAttachment(std::shared_ptr<TSession> ASession) : FSession(std::move(ASession)) {}
-
-  ITransaction* startTransaction(TCheck* AStatus, unsigned ALength, const unsigned char* ABlock) override {
-    return Guarded(AStatus, static_cast<ITransaction*>(nullptr), [&]() -> ITransaction* {
-      FSession->RequireUsable();
-      return new TTransaction(FSession, ReadOnlyTransaction(ABlock, ALength));
-    });
-  }
-
-  IStatement* prepare(TCheck* AStatus, ITransaction* ATransaction, unsigned ALength, const char* AText,
-                      unsigned, unsigned) override {
-    return Guarded(AStatus, static_cast<IStatement*>(nullptr), [&]() -> IStatement* {
-      FSession->RequireUsable();
-      if (ATransaction) FSession->RequireTransaction(ATransaction);
-      const std::string sql = StatementText(ALength, AText);
-      FSession->Server->LogStatement(*FSession->Live, sql);
-      return new TStatement(FSession, RecogniseStatement(sql));
-    });
-  }
-
-  ITransaction* execute(TCheck* AStatus, ITransaction* ATransaction, unsigned ALength, const char* AText,
-                        unsigned, IMessageMetadata*, void*, IMessageMetadata*, void*) override {
-    return Guarded(AStatus, static_cast<ITransaction*>(nullptr), [&] {
-      FSession->RequireUsable();
-      const std::string sql = StatementText(ALength, AText);
-      FSession->Server->LogStatement(*FSession->Live, sql);
-      if (ReturnsRows(RecogniseStatement(sql))) RaiseUnsupported();
-      std::uint64_t affected = 0;
-      return ExecuteDelete(*FSession, ATransaction, affected);
-    });
-  }
-
-  void ping(TCheck* AStatus) override {
-    Guarded(AStatus, [&] { FSession->RequireUsable(); });
-  }
-
-  // Detach succeeds only without active transactions, and then releases the caller's reference.
-  void detach(TCheck* AStatus) override {
-    const bool detached = Guarded(AStatus, false, [&] {
-      FSession->RequireUsable();
-      if (FSession->Active > 0) Raise(TErrorVector().Gds(isc_open_trans).Num(FSession->Active));
-      FSession->Server->Detach(*FSession->Live);
-      return true;
-    });
-    if (detached) release();
-  }
-
-  void getInfo(TCheck* AStatus, unsigned, const unsigned char*, unsigned, unsigned char*) override {
-    Unsupported(AStatus);
-  }
-  ITransaction* reconnectTransaction(TCheck* AStatus, unsigned, const unsigned char*) override {
-    Unsupported(AStatus);
-    return nullptr;
-  }
-  IRequest* compileRequest(TCheck* AStatus, unsigned, const unsigned char*) override {
-    Unsupported(AStatus);
-    return nullptr;
-  }
-  void transactRequest(TCheck* AStatus, ITransaction*, unsigned, const unsigned char*, unsigned,
-                       const unsigned char*, unsigned, unsigned char*) override {
-    Unsupported(AStatus);
-  }
-  IBlob* createBlob(TCheck* AStatus, ITransaction*, ISC_QUAD*, unsigned, const unsigned char*) override {
-    Unsupported(AStatus);
-    return nullptr;
-  }
-  IBlob* openBlob(TCheck* AStatus, ITransaction*, ISC_QUAD*, unsigned, const unsigned char*) override {
-    Unsupported(AStatus);
-    return nullptr;
-  }
-  int getSlice(TCheck* AStatus, ITransaction*, ISC_QUAD*, unsigned, const unsigned char*, unsigned,
-               const unsigned char*, int, unsigned char*) override {
-    Unsupported(AStatus);
+// Firebird's texts in the ANSI code page, cut to the buffer as Firebird cuts them.
+ISC_LONG InterpretInto(ISC_SCHAR* ABuffer, unsigned ASize, const ISC_STATUS** AVector) {
+  std::string message;
+  if (ABuffer == nullptr || ASize == 0 || AVector == nullptr || !NextStatusMessage(*AVector, message))
     return 0;
-  }
-  void putSlice(TCheck* AStatus, ITransaction*, ISC_QUAD*, unsigned, const unsigned char*, unsigned,
-                const unsigned char*, int, unsigned char*) override {
-    Unsupported(AStatus);
-  }
-  void executeDyn(TCheck* AStatus, ITransaction*, unsigned, const unsigned char*) override {
-    Unsupported(AStatus);
-  }
-  IResultSet* openCursor(TCheck* AStatus, ITransaction*, unsigned, const char*, unsigned, IMessageMetadata*,
-                         void*, IMessageMetadata*, const char*, unsigned) override {
-    Unsupported(AStatus);
-    return nullptr;
-  }
-  IEvents* queEvents(TCheck* AStatus, IEventCallback*, unsigned, const unsigned char*) override {
-    Unsupported(AStatus);
-    return nullptr;
-  }
-  void cancelOperation(TCheck* AStatus, int) override { Unsupported(AStatus); }
-  void dropDatabase(TCheck* AStatus) override { Unsupported(AStatus); }
-
- private:
-  std::shared_ptr<TSession> FSession;
-};
-
-class TProvider final : public TCounted<IProviderImpl<TProvider, TCheck>> {
- public:
-  IAttachment* attachDatabase(TCheck* AStatus, const char* AFileName, unsigned ALength,
-                              const unsigned char* ABlock) override {
-    return Guarded(AStatus, static_cast<IAttachment*>(nullptr), [&]() -> IAttachment* {
-      TAttachRequest request;
-      bool utf8 = false;
-      bool processGiven = false;
-      for (const TClumplet& item : ReadDatabaseBlock(ABlock, ALength)) {
-        if (item.Tag == isc_dpb_user_name) request.User = item.Data;
-        if (item.Tag == isc_dpb_password) request.Password = item.Data;
-        if (item.Tag == isc_dpb_utf8_filename) utf8 = true;
-        if (item.Tag == isc_dpb_process_name) {
-          request.Process = item.Data;
-          processGiven = true;
-        }
-      }
-      request.DatabaseString = AFileName ? AFileName : "";
-      // Without the UTF-8 tag the texts of the block are in the ANSI code page.
-      if (!utf8) {
-        for (std::string* text :
-             {&request.User, &request.Password, &request.Process, &request.DatabaseString})
-          *text = FromCodePage(*text, CP_ACP);
-      }
-      // The client library reports its own program when the caller names none.
-      if (!processGiven) request.Process = ExecutablePath();
-
-      auto session = std::make_shared<TSession>();
-      session->Server = std::make_shared<TServer>(LibraryFolder());
-      session->Live = session->Server->Attach(request);
-      return new TAttachment(session);
-    });
-  }
-
-  IAttachment* createDatabase(TCheck* AStatus, const char*, unsigned, const unsigned char*) override {
-    Unsupported(AStatus);
-    return nullptr;
-  }
-  IService* attachServiceManager(TCheck* AStatus, const char*, unsigned, const unsigned char*) override {
-    Unsupported(AStatus);
-    return nullptr;
-  }
-  void shutdown(TCheck*, unsigned, const int) override {}
-  void setDbCryptCallback(TCheck*, ICryptKeyCallback*) override {}
-  void setOwner(IReferenceCounted*) override {}
-  IReferenceCounted* getOwner() override { return nullptr; }
-};
-
-class TUtil final : public IUtilImpl<TUtil, TCheck> {
- public:
-  unsigned formatStatus(char* ABuffer, unsigned ASize, IStatus* AStatus) override {
-    // Errors, then warnings, joined as Firebird joins their messages.
-    const unsigned state = AStatus->getState();
-    std::string text = (state & IStatus::STATE_ERRORS) ? FormatStatus(AStatus->getErrors()) : std::string();
-    const std::string warnings =
-        (state & IStatus::STATE_WARNINGS) ? FormatStatus(AStatus->getWarnings()) : "";
-    if (!text.empty() && !warnings.empty()) text += "\n-";
-    text += warnings;
-    if (ASize == 0) return 0;
-    const unsigned length = static_cast<unsigned>(std::min<std::size_t>(text.size(), ASize - 1));
-    text.copy(ABuffer, length);
-    ABuffer[length] = '\0';
-    return length;
-  }
-
-  IXpbBuilder* getXpbBuilder(TCheck* AStatus, unsigned AKind, const unsigned char* ABuffer,
-                             unsigned ALength) override {
-    return Guarded(AStatus, static_cast<IXpbBuilder*>(nullptr), [&]() -> IXpbBuilder* {
-      if (AKind != IXpbBuilder::DPB) RaiseUnsupported();
-      return new TXpbBuilder(ABuffer, ALength);
-    });
-  }
-
-  unsigned getClientVersion() override { return 3u << 8; }
-  void decodeDate(ISC_DATE ADate, unsigned* AYear, unsigned* AMonth, unsigned* ADay) override {
-    DecodeDate(ADate, AYear, AMonth, ADay);
-  }
-  void decodeTime(ISC_TIME ATime, unsigned* AHours, unsigned* AMinutes, unsigned* ASeconds,
-                  unsigned* AFractions) override {
-    DecodeTime(ATime, AHours, AMinutes, ASeconds, AFractions);
-  }
-  ISC_DATE encodeDate(unsigned AYear, unsigned AMonth, unsigned ADay) override {
-    return EncodeDate(AYear, AMonth, ADay);
-  }
-  ISC_TIME encodeTime(unsigned AHours, unsigned AMinutes, unsigned ASeconds, unsigned AFractions) override {
-    return EncodeTime(AHours, AMinutes, ASeconds, AFractions);
-  }
-
-  void getFbVersion(TCheck* AStatus, IAttachment*, IVersionCallback*) override { Unsupported(AStatus); }
-  void loadBlob(TCheck* AStatus, ISC_QUAD*, IAttachment*, ITransaction*, const char*, FB_BOOLEAN) override {
-    Unsupported(AStatus);
-  }
-  void dumpBlob(TCheck* AStatus, ISC_QUAD*, IAttachment*, ITransaction*, const char*, FB_BOOLEAN) override {
-    Unsupported(AStatus);
-  }
-  void getPerfCounters(TCheck* AStatus, IAttachment*, const char*, ISC_INT64*) override {
-    Unsupported(AStatus);
-  }
-  IAttachment* executeCreateDatabase(TCheck* AStatus, unsigned, const char*, unsigned, FB_BOOLEAN*) override {
-    Unsupported(AStatus);
-    return nullptr;
-  }
-  unsigned setOffsets(TCheck* AStatus, IMessageMetadata*, IOffsetsCallback*) override {
-    Unsupported(AStatus);
-    return 0;
-  }
-};
-
-class TMaster final : public IMasterImpl<TMaster, TCheck> {
- public:
-  IStatus* getStatus() override { return new TStatus; }
-  IProvider* getDispatcher() override { return new TProvider; }
-  IUtil* getUtilInterface() override { return &FUtil; }
-  IMetadataBuilder* getMetadataBuilder(TCheck*, unsigned ACount) override {
-    return new TMetadataBuilder(std::vector<TField>(ACount));
-  }
-  IPluginManager* getPluginManager() override { return nullptr; }
-  ITimerControl* getTimerControl() override { return nullptr; }
-  IDtc* getDtc() override { return nullptr; }
-  IAttachment* registerAttachment(IProvider*, IAttachment* AAttachment) override { return AAttachment; }
-  ITransaction* registerTransaction(IAttachment*, ITransaction* ATransaction) override {
-    return ATransaction;
-  }
-  int serverMode(int) override { return 0; }
-  IConfigManager* getConfigManager() override { return nullptr; }
-  FB_BOOLEAN getProcessExiting() override { return false; }
-
- private:
-  TUtil FUtil;
-};
+  const std::string text = Recoded(message, CP_UTF8, CP_ACP);
+  const std::size_t length = std::min<std::size_t>(text.size(), ASize - 1);
+  std::memcpy(ABuffer, text.data(), length);
+  ABuffer[length] = '\0';
+  return static_cast<ISC_LONG>(length);
+}
 
 }  // namespace
 
 }  // namespace standin
 
+using namespace standin;
+
 // Exported by name through fbclient.def.
-extern "C" IMaster* ISC_EXPORT fb_get_master_interface() {
-  static standin::TMaster master;
-  return &master;
+extern "C" {
+
+ISC_STATUS ISC_EXPORT isc_attach_database(ISC_STATUS* AStatus, short ALength, const ISC_SCHAR* AName,
+                                          isc_db_handle* AHandle, short ABlockLength,
+                                          const ISC_SCHAR* ABlock) {
+  return Guarded(AStatus, [&] {
+    std::lock_guard<std::recursive_mutex> lock(Handles().Mutex);
+    RequireNoHandle(AHandle, isc_bad_db_handle);
+    TAttachRequest request;
+    bool utf8 = false;
+    bool processGiven = false;
+    for (const TClumplet& item : ReadDatabaseBlock(reinterpret_cast<const unsigned char*>(ABlock),
+                                                   static_cast<unsigned short>(ABlockLength))) {
+      if (item.Tag == isc_dpb_user_name) request.User = item.Data;
+      if (item.Tag == isc_dpb_password) request.Password = item.Data;
+      if (item.Tag == isc_dpb_utf8_filename) utf8 = true;
+      if (item.Tag == isc_dpb_process_name) {
+        request.Process = item.Data;
+        processGiven = true;
+      }
+    }
+    request.DatabaseString = AName ? StatementText(static_cast<unsigned short>(ALength), AName) : "";
+    // Without the UTF-8 mark (which Firebird 2.5 knows) the texts are in the ANSI code page.
+    if (!utf8) {
+      for (std::string* text : {&request.User, &request.Password, &request.Process, &request.DatabaseString})
+        *text = Recoded(*text, CP_ACP, CP_UTF8);
+    }
+    // The client library reports its own program when the caller names none.
+    if (!processGiven) request.Process = ExecutablePath();
+
+    TAttachment attachment;
+    attachment.Server = std::make_shared<TServer>(LibraryFolder());
+    attachment.Live = attachment.Server->Attach(request);
+    *AHandle = Handles().AddAttachment(std::move(attachment));
+  });
 }
+
+// Detach succeeds only without active transactions. An attachment that was deleted fails, and its
+// handle is gone all the same.
+ISC_STATUS ISC_EXPORT isc_detach_database(ISC_STATUS* AStatus, isc_db_handle* AHandle) {
+  return Guarded(AStatus, [&] {
+    THandles& handles = Handles();
+    std::lock_guard<std::recursive_mutex> lock(handles.Mutex);
+    TAttachment& attachment = handles.Attachment(AHandle);
+    if (attachment.Live->Killed) {
+      handles.RemoveAttachment(AHandle);
+      Raise(TErrorVector().Gds(isc_att_shutdown));
+    }
+    if (attachment.Active > 0) Raise(TErrorVector().Gds(isc_open_trans).Num(attachment.Active));
+    attachment.Server->Detach(*attachment.Live);
+    handles.RemoveAttachment(AHandle);
+  });
+}
+
+// One database only: the handle, the block's length (an int), the block.
+ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS* AStatus, isc_tr_handle* AHandle, short ACount,
+                                                   ...) {
+  va_list arguments;
+  va_start(arguments, ACount);
+  isc_db_handle* database = va_arg(arguments, isc_db_handle*);
+  const int length = va_arg(arguments, int);
+  const auto* block = va_arg(arguments, const unsigned char*);
+  va_end(arguments);
+  return Guarded(AStatus, [&] {
+    THandles& handles = Handles();
+    std::lock_guard<std::recursive_mutex> lock(handles.Mutex);
+    if (ACount != 1) RaiseUnsupported();
+    RequireNoHandle(AHandle, isc_bad_trans_handle);
+    handles.Attachment(database);
+    TAttachment& attachment = handles.UsableAttachment(NumberOf(*database));
+    *AHandle = handles.AddTransaction(TTransaction{
+        NumberOf(*database), ReadOnlyTransaction(block, static_cast<unsigned>(std::max(length, 0)))});
+    ++attachment.Active;
+  });
+}
+
+ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS* AStatus, isc_tr_handle* AHandle) {
+  return Guarded(AStatus, [&] {
+    std::lock_guard<std::recursive_mutex> lock(Handles().Mutex);
+    EndTransaction(AHandle);
+  });
+}
+
+ISC_STATUS ISC_EXPORT isc_rollback_transaction(ISC_STATUS* AStatus, isc_tr_handle* AHandle) {
+  return isc_commit_transaction(AStatus, AHandle);
+}
+
+ISC_STATUS ISC_EXPORT isc_dsql_execute_immediate(ISC_STATUS* AStatus, isc_db_handle* ADatabase,
+                                                 isc_tr_handle* ATransaction, unsigned short ALength,
+                                                 const ISC_SCHAR* AText, unsigned short, const XSQLDA*) {
+  return Guarded(AStatus, [&] {
+    THandles& handles = Handles();
+    std::lock_guard<std::recursive_mutex> lock(handles.Mutex);
+    handles.Attachment(ADatabase);
+    TAttachment& attachment = handles.UsableAttachment(NumberOf(*ADatabase));
+    const TTransaction& transaction = handles.Transaction(ATransaction);
+    const std::string sql = StatementText(ALength, AText);
+    attachment.Server->LogStatement(*attachment.Live, sql);
+    if (ReturnsRows(RecogniseStatement(sql))) RaiseUnsupported();
+    ExecuteDelete(attachment, transaction);
+  });
+}
+
+ISC_STATUS ISC_EXPORT isc_dsql_allocate_statement(ISC_STATUS* AStatus, isc_db_handle* ADatabase,
+                                                  isc_stmt_handle* AHandle) {
+  return Guarded(AStatus, [&] {
+    THandles& handles = Handles();
+    std::lock_guard<std::recursive_mutex> lock(handles.Mutex);
+    RequireNoHandle(AHandle, isc_bad_stmt_handle);
+    handles.Attachment(ADatabase);
+    handles.UsableAttachment(NumberOf(*ADatabase));
+    TStatement statement;
+    statement.Attachment = NumberOf(*ADatabase);
+    *AHandle = handles.AddStatement(std::move(statement));
+  });
+}
+
+ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS* AStatus, isc_tr_handle* ATransaction,
+                                       isc_stmt_handle* AHandle, unsigned short ALength,
+                                       const ISC_SCHAR* AText, unsigned short, XSQLDA* AColumns) {
+  return Guarded(AStatus, [&] {
+    THandles& handles = Handles();
+    std::lock_guard<std::recursive_mutex> lock(handles.Mutex);
+    TStatement& statement = handles.Statement(AHandle);
+    TAttachment& attachment = handles.UsableAttachment(statement.Attachment);
+    if (ATransaction != nullptr && NumberOf(*ATransaction) != 0) handles.Transaction(ATransaction);
+    const std::string sql = StatementText(ALength, AText);
+    attachment.Server->LogStatement(*attachment.Live, sql);
+    statement.Prepared = false;
+    statement.Kind = RecogniseStatement(sql);
+    statement.Prepared = true;
+    if (AColumns != nullptr) DescribeColumns(StatementColumns(statement.Kind), *AColumns);
+  });
+}
+
+ISC_STATUS ISC_EXPORT isc_dsql_describe(ISC_STATUS* AStatus, isc_stmt_handle* AHandle,
+                                        unsigned short AVersion, XSQLDA* AColumns) {
+  return Guarded(AStatus, [&] {
+    THandles& handles = Handles();
+    std::lock_guard<std::recursive_mutex> lock(handles.Mutex);
+    const TStatement& statement = handles.Statement(AHandle);
+    handles.UsableAttachment(statement.Attachment);
+    if (!statement.Prepared || AColumns == nullptr || AVersion != SQLDA_VERSION1 ||
+        AColumns->version != SQLDA_VERSION1)
+      Raise(TErrorVector().Gds(isc_dsql_sqlda_err));
+    DescribeColumns(StatementColumns(statement.Kind), *AColumns);
+  });
+}
+
+// A query opens its cursor on the rows of this moment; the delete runs.
+ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS* AStatus, isc_tr_handle* ATransaction,
+                                       isc_stmt_handle* AHandle, unsigned short, const XSQLDA*) {
+  return Guarded(AStatus, [&] {
+    THandles& handles = Handles();
+    std::lock_guard<std::recursive_mutex> lock(handles.Mutex);
+    TStatement& statement = handles.Statement(AHandle);
+    TAttachment& attachment = handles.UsableAttachment(statement.Attachment);
+    const TTransaction& transaction = handles.Transaction(ATransaction);
+    if (!statement.Prepared) Raise(TErrorVector().Gds(isc_dsql_sqlda_err));
+    if (!ReturnsRows(statement.Kind)) {
+      ExecuteDelete(attachment, transaction);
+      return;
+    }
+    if (statement.CursorOpen) Raise(TErrorVector().Gds(isc_dsql_cursor_err));
+    statement.Rows = attachment.Server->Query(*attachment.Live, statement.Kind);
+    statement.Next = 0;
+    statement.CursorOpen = true;
+  });
+}
+
+// 0 with a row, 100 at the end of the rows.
+ISC_STATUS ISC_EXPORT isc_dsql_fetch(ISC_STATUS* AStatus, isc_stmt_handle* AHandle, unsigned short,
+                                     const XSQLDA* AColumns) {
+  return Guarded(AStatus, [&]() -> ISC_STATUS {
+    THandles& handles = Handles();
+    std::lock_guard<std::recursive_mutex> lock(handles.Mutex);
+    TStatement& statement = handles.Statement(AHandle);
+    handles.UsableAttachment(statement.Attachment);
+    if (!statement.CursorOpen) Raise(TErrorVector().Gds(isc_dsql_cursor_err));
+    if (statement.Next >= statement.Rows.size()) return 100;
+    if (AColumns == nullptr) Raise(TErrorVector().Gds(isc_dsql_sqlda_err));
+    PutRow(StatementColumns(statement.Kind), statement.Rows[statement.Next], *AColumns);
+    ++statement.Next;
+    return 0;
+  });
+}
+
+ISC_STATUS ISC_EXPORT isc_dsql_free_statement(ISC_STATUS* AStatus, isc_stmt_handle* AHandle,
+                                              unsigned short AOption) {
+  return Guarded(AStatus, [&] {
+    THandles& handles = Handles();
+    std::lock_guard<std::recursive_mutex> lock(handles.Mutex);
+    TStatement& statement = handles.Statement(AHandle);
+    if (AOption == DSQL_drop) {
+      handles.RemoveStatement(AHandle);
+    } else if (AOption == DSQL_close) {
+      if (!statement.CursorOpen) Raise(TErrorVector().Gds(isc_dsql_cursor_err));
+      statement.CursorOpen = false;
+    } else {
+      RaiseUnsupported();
+    }
+  });
+}
+
+ISC_LONG ISC_EXPORT fb_interpret(ISC_SCHAR* ABuffer, unsigned int ASize, const ISC_STATUS** AVector) {
+  return InterpretInto(ABuffer, ASize, AVector);
+}
+
+// Firebird's older form, without the buffer's size: it writes at most 1024 bytes.
+ISC_LONG ISC_EXPORT isc_interprete(ISC_SCHAR* ABuffer, ISC_STATUS** AVector) {
+  const ISC_STATUS* next = AVector ? *AVector : nullptr;
+  const ISC_LONG length = InterpretInto(ABuffer, 1024, &next);
+  if (AVector) *AVector = const_cast<ISC_STATUS*>(next);
+  return length;
+}
+
+}  // extern "C"

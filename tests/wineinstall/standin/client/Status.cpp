@@ -1,64 +1,45 @@
 #include "Status.h"
 
-#include <vector>
+#include <deque>
+#include <mutex>
 
 namespace standin {
 
 namespace {
 
-TErrorVector CopyOf(unsigned ALength, const intptr_t* AValue) {
-  std::vector<intptr_t> terminated(AValue, AValue + ALength);
-  terminated.push_back(isc_arg_end);
-  return TErrorVector::Copy(terminated.data());
-}
-
-// A clean vector reads as Firebird's: no error code.
-TErrorVector Clean() { return TErrorVector().Gds(0); }
-
-TErrorVector CopyOrClean(const intptr_t* AValue) {
-  if (AValue == nullptr || AValue[0] == isc_arg_end) return Clean();
-  return TErrorVector::Copy(AValue);
+// The last failures, whose texts the callers' vectors point into, kept as Firebird's client keeps its
+// own: in a circle of a few. (A thread-local copy would pin the library in memory for good.)
+const TErrorVector& Kept(const TErrorVector& AErrors) {
+  static std::mutex mutex;
+  static std::deque<TErrorVector> kept;
+  std::lock_guard<std::mutex> lock(mutex);
+  kept.push_back(AErrors);
+  if (kept.size() > 16) kept.pop_front();
+  return kept.back();
 }
 
 }  // namespace
 
-void TStatus::init() {
-  FErrors = Clean();
-  FWarnings = Clean();
-}
-
-unsigned TStatus::getState() const {
-  unsigned state = 0;
-  if (FErrors.Data()[1] != 0) state |= STATE_ERRORS;
-  if (FWarnings.Data()[1] != 0) state |= STATE_WARNINGS;
-  return state;
-}
-
-void TStatus::setErrors2(unsigned ALength, const intptr_t* AValue) {
-  FErrors = ALength == 0 ? Clean() : CopyOf(ALength, AValue);
-}
-
-void TStatus::setWarnings2(unsigned ALength, const intptr_t* AValue) {
-  FWarnings = ALength == 0 ? Clean() : CopyOf(ALength, AValue);
-}
-
-void TStatus::setErrors(const intptr_t* AValue) { FErrors = CopyOrClean(AValue); }
-
-void TStatus::setWarnings(const intptr_t* AValue) { FWarnings = CopyOrClean(AValue); }
-
-const intptr_t* TStatus::getErrors() const { return FErrors.Data(); }
-
-const intptr_t* TStatus::getWarnings() const { return FWarnings.Data(); }
-
-Firebird::IStatus* TStatus::clone() const {
-  auto* copy = new TStatus;
-  copy->FErrors = FErrors;
-  copy->FWarnings = FWarnings;
-  return copy;
-}
-
 void RaiseUnsupported() { Raise(TErrorVector().Gds(isc_wish_list)); }
 
-void Unsupported(TCheck* AStatus) { AStatus->setErrors(TErrorVector().Gds(isc_wish_list).Data()); }
+ISC_STATUS PutStatus(ISC_STATUS* AStatus, const TErrorVector* AErrors) {
+  if (AStatus == nullptr) return AErrors ? AErrors->Data()[1] : 0;
+  if (AErrors == nullptr) {
+    AStatus[0] = isc_arg_gds;
+    AStatus[1] = 0;
+    AStatus[2] = isc_arg_end;
+    return 0;
+  }
+  const ISC_STATUS* from = Kept(*AErrors).Data();
+  // Every entry the stand-ins write takes two places: its kind and its value.
+  int at = 0;
+  while (from[at] != isc_arg_end && at + 2 < ISC_STATUS_LENGTH) {
+    AStatus[at] = from[at];
+    AStatus[at + 1] = from[at + 1];
+    at += 2;
+  }
+  AStatus[at] = isc_arg_end;
+  return AStatus[1];
+}
 
 }  // namespace standin

@@ -1,76 +1,40 @@
 #pragma once
-// What every interface class of the stand-in client library shares: the status object, reference
-// counting, and the turn of a thrown TFirebirdError into the caller's status.
+// The status vector of the classic API as the stand-in client library fills it: a TFirebirdError thrown
+// inside an entry point becomes the caller's vector, whose texts stay valid for the next few failures
+// (as Firebird's own client keeps them), and the call answers the error code.
 
-#include <firebird/Interface.h>
+#include <ibase.h>
 
-#include <atomic>
+#include <type_traits>
 
 #include "../FirebirdErrors.h"
 
 namespace standin {
 
-using TCheck = Firebird::CheckStatusWrapper;
-
-class TStatus final : public Firebird::IStatusImpl<TStatus, TCheck> {
- public:
-  TStatus() { init(); }
-  void dispose() override { delete this; }
-  void init() override;
-  unsigned getState() const override;
-  void setErrors2(unsigned ALength, const intptr_t* AValue) override;
-  void setWarnings2(unsigned ALength, const intptr_t* AValue) override;
-  void setErrors(const intptr_t* AValue) override;
-  void setWarnings(const intptr_t* AValue) override;
-  const intptr_t* getErrors() const override;
-  const intptr_t* getWarnings() const override;
-  Firebird::IStatus* clone() const override;
-
- private:
-  TErrorVector FErrors;
-  TErrorVector FWarnings;
-};
-
-// Reference counting for an interface implementation: created with one reference, deleted with the last.
-template <typename TBase>
-class TCounted : public TBase {
- public:
-  void addRef() override { ++FReferences; }
-  int release() override {
-    if (--FReferences == 0) {
-      delete this;
-      return 0;
-    }
-    return 1;
-  }
-
- private:
-  std::atomic<int> FReferences{1};
-};
-
 [[noreturn]] inline void Raise(const TErrorVector& AErrors) { throw TFirebirdError{AErrors}; }
+// For the calls and the options the backup engine never uses: Firebird's "feature is not supported".
 [[noreturn]] void RaiseUnsupported();
 
-// Runs AWork; a TFirebirdError becomes the status and the call answers AOnError.
-template <typename TResult, typename TWork>
-TResult Guarded(TCheck* AStatus, TResult AOnError, TWork&& AWork) {
+// Writes the errors into the caller's vector of ISC_STATUS_LENGTH entries (cut between two entries when
+// longer) and answers the error code; a clean vector answers 0.
+ISC_STATUS PutStatus(ISC_STATUS* AStatus, const TErrorVector* AErrors);
+
+// Runs AWork; a TFirebirdError becomes the caller's status. Answers the status's error code (0 when the
+// work went through), or AWork's own answer when it gives one.
+template <typename TWork>
+ISC_STATUS Guarded(ISC_STATUS* AStatus, TWork&& AWork) {
   try {
-    return AWork();
+    if constexpr (std::is_void_v<decltype(AWork())>) {
+      AWork();
+      return PutStatus(AStatus, nullptr);
+    } else {
+      const ISC_STATUS answer = AWork();
+      PutStatus(AStatus, nullptr);
+      return answer;
+    }
   } catch (const TFirebirdError& error) {
-    AStatus->setErrors(error.Errors.Data());
-    return AOnError;
+    return PutStatus(AStatus, &error.Errors);
   }
 }
-
-template <typename TWork>
-void Guarded(TCheck* AStatus, TWork&& AWork) {
-  Guarded(AStatus, 0, [&] {
-    AWork();
-    return 0;
-  });
-}
-
-// For the calls the backup engine never makes: Firebird's "feature is not supported".
-void Unsupported(TCheck* AStatus);
 
 }  // namespace standin
