@@ -115,7 +115,9 @@ TEST(WineInstallationLayout, RefusesWhileAFileOrFolderOfItIsInUse) {
   const std::vector<TCase> cases = {
       {"a DLL loaded from it", installation.Program + "fbclient.dll",
        [&] {
-         HMODULE module = LoadLibraryW(WideFromUtf8(installation.Program + "fbclient.dll").c_str());
+         // As the program loads it: the library it imports lies beside it.
+         HMODULE module = LoadLibraryExW(WideFromUtf8(installation.Program + "fbclient.dll").c_str(), nullptr,
+                                         LOAD_WITH_ALTERED_SEARCH_PATH);
          EXPECT_NE(module, nullptr);
          return std::function<void()>([module] { FreeLibrary(module); });
        }},
