@@ -29,6 +29,10 @@ bool TDynamicLibrary::Load(const std::string& APath, std::string& AError) {
     const DWORD error = GetLastError();
     AError = SystemErrorText(static_cast<int>(error));
     if (AError.empty()) AError = "Fehler " + std::to_string(error);
+    // Some of Windows' texts name the file as "%1" ("Fehlerhaftes EXE-Format für %1.").
+    for (std::size_t at = AError.find("%1"); at != std::string::npos;
+         at = AError.find("%1", at + APath.size()))
+      AError.replace(at, 2, APath);
     return false;
   }
   FHandle = module;

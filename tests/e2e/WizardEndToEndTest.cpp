@@ -210,8 +210,8 @@ TEST_F(WizardEndToEnd, ClientLibraryOfTheWrongKindEndsInTheErrorBox) {
   wizard.Click("&Weiter", kStep);
   Answer("Fehler",
          "Verbindung zur Datenbank Zeiterfassung auf localhost:3051 fehlgeschlagen: Die Client-Bibliothek " +
-             Installation->Program +
-             "fbclient.dll konnte nicht geladen werden: " + standin::SystemMessage(ERROR_BAD_EXE_FORMAT),
+             Installation->Program + "fbclient.dll konnte nicht geladen werden: " +
+             wineinstall::BadExeFormatReason(Installation->Program + "fbclient.dll"),
          {"OK"}, "OK");
   wizard.WaitFor("the wizard free again after the error box", kStep,
                  [&] { return wizard.ButtonEnabled("&Fertig"); });

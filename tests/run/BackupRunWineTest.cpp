@@ -298,8 +298,9 @@ TEST_F(BackupRunOnWindows, ClientLibraryOfTheWrongKindEndsTheRunAsAFailedConnect
       EXPECT_EQ(
           std::string(error.what()),
           "Verbindung zur Datenbank Zeiterfassung auf localhost:3051 fehlgeschlagen: Die Client-Bibliothek " +
-              library + " konnte nicht geladen werden: " + standin::SystemMessage(ERROR_BAD_EXE_FORMAT));
-      EXPECT_THAT(error.what(), HasSubstr("Fehlerhaftes EXE-Format"));  // Windows' words, in German
+              library + " konnte nicht geladen werden: " + wineinstall::BadExeFormatReason(library));
+      EXPECT_THAT(error.what(),
+                  HasSubstr("Fehlerhaftes EXE-Format für " + library));  // Windows' words, in German
     }
 
     TExpectedMemo expected;

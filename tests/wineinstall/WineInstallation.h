@@ -89,6 +89,14 @@ inline std::string OtherArchitectureDll() {
   return sizeof(void*) == 8 ? "C:\\windows\\syswow64\\version.dll" : "C:\\windows\\sysnative\\version.dll";
 }
 
+// Windows' reason for a library of the wrong kind, naming the file in place of its placeholder "%1".
+inline std::string BadExeFormatReason(const std::string& ALibrary) {
+  std::string reason = standin::SystemMessage(ERROR_BAD_EXE_FORMAT);
+  const std::size_t at = reason.find("%1");
+  if (at != std::string::npos) reason.replace(at, 2, ALibrary);
+  return reason;
+}
+
 class TWineInstallation {
  public:
   explicit TWineInstallation(const std::vector<std::string>& AOptions = {},
