@@ -208,7 +208,9 @@ std::vector<TDialog> TWizardProcess::OpenDialogs() {
     wchar_t title[256] = {};
     GetWindowTextW(window, title, 256);
     dialog.Title = Utf8FromWide(title, wcslen(title));
-    if (HWND text = DescendantWithId(window, kDialogTextId, "Static")) dialog.Text = WindowText(text);
+    // A text too long for the screen is drawn by a scrolling window of the program's own.
+    for (const char* textClass : {"Static", "TMessageText"})
+      if (HWND text = DescendantWithId(window, kDialogTextId, textClass)) dialog.Text = WindowText(text);
     for (HWND child : Descendants(window)) {
       wchar_t caption[128] = {};
       GetWindowTextW(child, caption, 128);
@@ -271,6 +273,21 @@ void TWizardProcess::WaitForRunEnd(int ARuns, TTimeout ATimeout) {
   if (dialog)
     Fail("the end of run " + std::to_string(ARuns) + ", but a message dialog came: " + Quoted(dialog->Title) +
          " " + Quoted(dialog->Text));
+}
+
+bool TWizardProcess::Answers(TTimeout ATimeout) {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutW(MainWindow(ATimeout), WM_NULL, 0, 0, SMTO_NORMAL,
+                             static_cast<UINT>(ATimeout.count()), &ignored) != 0;
+}
+
+void TWizardProcess::BringToFront(TTimeout ATimeout) {
+  HWND window = MainWindow(ATimeout);
+  WaitFor("the main window in the foreground", ATimeout, [window] {
+    if (GetForegroundWindow() == window) return true;
+    SetForegroundWindow(window);
+    return false;
+  });
 }
 
 void TWizardProcess::WaitForIdle(TTimeout ATimeout) {

@@ -71,6 +71,12 @@ class TWizardProcess {
   // Waits until ARuns runs have written their verdict and the buttons the run locks are free again,
   // with no message dialog open. A dialog that comes instead is a failure.
   void WaitForRunEnd(int ARuns, TTimeout ATimeout);
+  // Whether the main window handles a message within ATimeout: it does not while the program works
+  // through a step that blocks, such as a service's stop.
+  bool Answers(TTimeout ATimeout);
+  bool DialogOpen() { return !OpenDialogs().empty(); }
+  // Puts the main window in the foreground, so that keys typed go to the program.
+  void BringToFront(TTimeout ATimeout);
   // Waits until the program waits for input with nothing left to do (painted).
   void WaitForIdle(TTimeout ATimeout);
   // Waits for the program's end and gives its exit code.

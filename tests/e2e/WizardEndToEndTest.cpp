@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "InstalledWizard.h"
@@ -19,6 +20,7 @@
 #include "WineRunSupport.h"
 #include "WizardDriver.h"
 #include "tests/support/MonitoringSql.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -272,6 +274,76 @@ TEST_F(WizardEndToEnd, CancelOnQuestion1RunsNoToolAndStartsTheProductAgain) {
 
   wizard.Click("&Abbruch", kStep);
   Answer("Informationen", kCancelQuestion, {"&Ja", "&Nein"}, "&Ja");
+  EXPECT_EQ(wizard.WaitForExit(kStep), 0u);
+}
+
+// Weiter, and Return typed three times while the run stops the services, before any question is on the
+// screen: the keys answer nothing. Return typed once the question is shown answers it.
+TEST_F(WizardEndToEnd, KeysTypedBeforeAQuestionIsShownDoNotAnswerIt) {
+  ASSERT_NO_FATAL_FAILURE(Install({"--foreign", "Zeiterfassung"}));
+  TWizardProcess& wizard = Start();
+  wizard.BringToFront(kStep);
+
+  wizard.Click("&Weiter", kStep);
+  wizard.WaitFor("the run to block in a step before the first question", kStep,
+                 [&] { return !wizard.Answers(50ms); });
+  ASSERT_FALSE(wizard.DialogOpen());
+  realinput::Type({VK_RETURN, VK_RETURN, VK_RETURN});
+  ASSERT_FALSE(wizard.DialogOpen()) << "the keys must come before the question";
+
+  const TDialog question1 = Expect("Informationen", Question1("Zeiterfassung"), kYesCancel);
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(IsWindowVisible(question1.Window)) << "answered by keys typed before it was shown";
+  realinput::Type({VK_RETURN});
+  Answer("Fehler", kQuestion2, kYesCancel, "Abbrechen");
+  wizard.WaitForRunEnd(1, kRun);
+
+  EXPECT_EQ(wizard.MemoLines().back(), kCancelled);
+  EXPECT_THAT(Installation->Attachments("Zeiterfassung"), ::testing::SizeIs(1))
+      << "nothing was forced closed";
+  EXPECT_THAT(Installation->Statements("Zeiterfassung"),
+              ElementsAre(monitoringsql::kCount, monitoringsql::kCount));
+  wizard.Click("&Fertig", kStep);
+  EXPECT_EQ(wizard.WaitForExit(kStep), 0u);
+}
+
+// Eighty programs of another account attach while the run pauses after forcing the others closed: the
+// list of the connections still open stays inside the screen, its OK button can be clicked.
+TEST_F(WizardEndToEnd, LongListOfRemainingConnectionsStaysOnTheScreen) {
+  ASSERT_NO_FATAL_FAILURE(Install({"--foreign", "Mobil"}));
+  TWizardProcess& wizard = Start();
+
+  wizard.Click("&Weiter", kStep);
+  Answer("Informationen", Question1("Mobil"), kYesCancel, "&Ja");
+  Answer("Fehler", kQuestion2, kYesCancel, "&Ja");
+  wizard.WaitFor("the delete of Mobil's attachments in server.log", kStep, [this] { return DeleteDone(); });
+  std::string list;
+  for (int i = 100; i < 180; ++i) {
+    const std::string n = std::to_string(i);
+    standin::AddAttachment(
+        Installation->State, "Mobil",
+        *standin::ParseAttachmentLine("PLANUNG|10.0.1." + n + "/5000|D:\\Planung\\Planer" + n + ".exe"));
+    list += "\n\r10.0.1." + n + "/5000 : Planer" + n + ".exe";
+  }
+  const TDialog message3 = Expect("Informationen", Message3(list), {"OK"});
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT box{};
+  GetWindowRect(message3.Window, &box);
+  EXPECT_TRUE(box.left >= work.left && box.top >= work.top && box.right <= work.right &&
+              box.bottom <= work.bottom)
+      << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+  HWND ok = GetDlgItem(message3.Window, IDOK);
+  RECT okFrame{};
+  GetWindowRect(ok, &okFrame);
+  ASSERT_EQ(WindowFromPoint(realinput::CentreOf(okFrame)), ok) << "OK is on the screen, nothing covers it";
+  realinput::ClickAt(realinput::CentreOf(okFrame));
+  wizard.WaitFor("message 3 to close after a click on OK", kStep, [&] { return !IsWindow(message3.Window); });
+
+  Answer("Informationen", Question1("Mobil"), kYesCancel, "Abbrechen");
+  wizard.WaitForRunEnd(1, kRun);
+  EXPECT_EQ(wizard.MemoLines().back(), kCancelled);
+  wizard.Click("&Fertig", kStep);
   EXPECT_EQ(wizard.WaitForExit(kStep), 0u);
 }
 

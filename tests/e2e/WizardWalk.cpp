@@ -1,7 +1,8 @@
 // brantmoor_wizard_walk.exe <program> <current folder> <picture folder>
 //
 // Walks the Windows program as the Windows demo shows it: page 1, Weiter, every question answered with
-// Ja (OK where there is no Ja), page 2 after the run, Fertig. Before each picture it waits until the
+// Ja (OK where there is no Ja), page 2 after the run, Fertig. Each page is taken at the size the window
+// starts with, at the smallest size it allows and wide. Before each picture it waits until the
 // program waits for input, writes the picture's name into <picture folder>\shot.request and waits
 // until the demo script has taken the screen and removed the file. Exit code: the program's, or 1
 // when the walk failed (said on standard error).
@@ -54,11 +55,28 @@ class TPictures {
   std::string FRequest;
 };
 
+// Pictures of the page at the window's starting size (AName), at its smallest (AName-minimum) and wide
+// (AName-breit); the window gets its starting size back.
+void TakeAtThreeWidths(TWizardProcess& AWizard, TPictures& APictures, const std::string& AName) {
+  HWND window = AWizard.MainWindow(30s);
+  RECT start{};
+  GetWindowRect(window, &start);
+  APictures.Take(AName);
+  // The window does not get smaller than it allows.
+  SetWindowPos(window, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  APictures.Take(AName + "-minimum");
+  SetWindowPos(window, nullptr, 10, start.top, GetSystemMetrics(SM_CXSCREEN) - 20, start.bottom - start.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  APictures.Take(AName + "-breit");
+  SetWindowPos(window, nullptr, start.left, start.top, start.right - start.left, start.bottom - start.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int Walk(const std::string& AProgram, const std::string& AFolder, const std::string& APictures) {
   TWizardProcess wizard(AProgram, AFolder);
   TPictures pictures(wizard, APictures);
   wizard.MainWindow(60s);
-  pictures.Take("seite1-willkommen");
+  TakeAtThreeWidths(wizard, pictures, "seite1-willkommen");
 
   Say("Weiter: the backup run starts");
   wizard.Click("&Weiter", 30s);
@@ -71,7 +89,7 @@ int Walk(const std::string& AProgram, const std::string& AFolder, const std::str
     Say("\"" + dialog->Title + "\" answered with " + (yes ? "Ja" : "OK"));
     wizard.Answer(*dialog, yes ? "&Ja" : "OK", 30s);
   }
-  pictures.Take("seite2-sicherung");
+  TakeAtThreeWidths(wizard, pictures, "seite2-sicherung");
   const std::vector<std::string> memo = wizard.MemoLines();
   Say("the memo ends with: " + (memo.empty() ? std::string() : memo.back()));
 

@@ -8,7 +8,12 @@
 
 #include "backup/EngineHost.h"
 
-// One modal QMessageBox centred on the screen; answers the button that closed it, mrNone otherwise.
+// Throws away the keyboard and mouse input waiting for the program's windows (the other waiting events
+// are handled): what was typed or clicked before a question was on the screen must not answer it.
+void DiscardPendingInput();
+
+// One modal QMessageBox centred on the screen; discards the input typed ahead of it; answers the button
+// that closed it, mrNone otherwise.
 TModalResult MessageDlg(const QString& AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
                         TMsgDlgBtn ADefault);
 

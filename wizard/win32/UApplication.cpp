@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 #include "wizard/win32/UWindow.h"
 
 void InitializeApplication() {
@@ -27,6 +29,15 @@ void ProcessMessages() {
     }
     DispatchApplicationMessage(message);
   }
+}
+
+void DiscardPendingInput() {
+  const std::pair<UINT, UINT> ranges[] = {
+      {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
+  MSG message;
+  for (const auto& [first, last] : ranges)
+    while (PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) {
+    }
 }
 
 int RunMessageLoop() {

@@ -10,5 +10,8 @@ void InitializeApplication();
 void DispatchApplicationMessage(MSG& AMessage);
 // Handles the messages that are waiting, then returns. A quit message stays in the queue for the loop.
 void ProcessMessages();
+// Throws away the keyboard and mouse input waiting for this thread's windows: what was typed or
+// clicked before a question was on the screen must not answer it.
+void DiscardPendingInput();
 // Handles messages until the quit message; answers its exit code.
 int RunMessageLoop();

@@ -1,6 +1,8 @@
 #include "wizard/win32/UDialogs.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Utf16Text.h"
@@ -47,11 +49,134 @@ int IdOf(TMsgDlgBtn AButton) {
   return 0;
 }
 
+// The text of a dialog that the work area cannot hold: a window of fixed height with a vertical scroll
+// bar that draws the text itself, moved up and down by the bar, the wheel and, once it has the focus
+// (Tab or a click), the arrow and page keys. (A static inside a smaller window would paint past it.)
+class TScrollingText : public TWindow {
+ public:
+  TScrollingText(HWND AParent, const std::wstring& AText, HFONT AFont, const RECT& AFrame, int ATextHeight,
+                 int ALine)
+      : FFont(AFont), FTextHeight(ATextHeight), FLine(ALine) {
+    CreateHandle(L"TMessageText", AText, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 0, AFrame.left,
+                 AFrame.top, AFrame.right - AFrame.left, AFrame.bottom - AFrame.top, AParent);
+    SetWindowLongPtrW(Handle(), GWLP_ID, kMessageTextId);
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof scroll;
+    scroll.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    scroll.nMax = ATextHeight - 1;
+    scroll.nPage = static_cast<UINT>(client.bottom);
+    SetScrollInfo(Handle(), SB_VERT, &scroll, FALSE);
+  }
+
+ protected:
+  LRESULT WndProc(UINT AMessage, WPARAM AWParam, LPARAM ALParam) override {
+    switch (AMessage) {
+      case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(FFont);
+      case WM_PAINT:
+        Paint();
+        return 0;
+      case WM_VSCROLL:
+        ScrollTo(Target(LOWORD(AWParam)));
+        return 0;
+      case WM_MOUSEWHEEL:
+        ScrollTo(Info().nPos - GET_WHEEL_DELTA_WPARAM(AWParam) * 3 * FLine / WHEEL_DELTA);
+        return 0;
+      case WM_LBUTTONDOWN:
+        SetFocus(Handle());
+        return 0;
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS:
+        InvalidateRect(Handle(), nullptr, TRUE);
+        return 0;
+      case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+      case WM_KEYDOWN:
+        for (const auto& [key, request] : kKeys)
+          if (AWParam == key) ScrollTo(Target(request));
+        return 0;
+      default:
+        return DefaultHandler(AMessage, AWParam, ALParam);
+    }
+  }
+
+ private:
+  void Paint() {
+    PAINTSTRUCT paint;
+    HDC context = BeginPaint(Handle(), &paint);
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    HGDIOBJ old = SelectObject(context, FFont);
+    SetBkMode(context, TRANSPARENT);
+    SetTextColor(context, GetSysColor(COLOR_WINDOWTEXT));
+    // Wrapped as MeasureText measured it.
+    RECT text{0, -Info().nPos, client.right, FTextHeight - Info().nPos};
+    const std::wstring caption = WindowText(Handle());
+    DrawTextW(context, caption.c_str(), static_cast<int>(caption.size()), &text,
+              DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    if (GetFocus() == Handle()) DrawFocusRect(context, &client);
+    SelectObject(context, old);
+    EndPaint(Handle(), &paint);
+  }
+
+  SCROLLINFO Info() const {
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof scroll;
+    scroll.fMask = SIF_ALL;
+    GetScrollInfo(Handle(), SB_VERT, &scroll);
+    return scroll;
+  }
+
+  int Target(WORD ARequest) const {
+    const SCROLLINFO scroll = Info();
+    const int page = static_cast<int>(scroll.nPage);
+    switch (ARequest) {
+      case SB_LINEUP:
+        return scroll.nPos - FLine;
+      case SB_LINEDOWN:
+        return scroll.nPos + FLine;
+      case SB_PAGEUP:
+        return scroll.nPos - page;
+      case SB_PAGEDOWN:
+        return scroll.nPos + page;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION:
+        return scroll.nTrackPos;
+      case SB_TOP:
+        return scroll.nMin;
+      case SB_BOTTOM:
+        return scroll.nMax;
+      default:
+        return scroll.nPos;
+    }
+  }
+
+  void ScrollTo(int APosition) {
+    const SCROLLINFO scroll = Info();
+    const int last = std::max(0, scroll.nMax - static_cast<int>(scroll.nPage) + 1);
+    SCROLLINFO set{};
+    set.cbSize = sizeof set;
+    set.fMask = SIF_POS;
+    set.nPos = std::clamp(APosition, 0, last);
+    SetScrollInfo(Handle(), SB_VERT, &set, TRUE);
+    InvalidateRect(Handle(), nullptr, TRUE);
+  }
+
+  static constexpr std::pair<WPARAM, WORD> kKeys[] = {{VK_UP, SB_LINEUP},    {VK_DOWN, SB_LINEDOWN},
+                                                      {VK_PRIOR, SB_PAGEUP}, {VK_NEXT, SB_PAGEDOWN},
+                                                      {VK_HOME, SB_TOP},     {VK_END, SB_BOTTOM}};
+  HFONT FFont;
+  int FTextHeight;
+  int FLine;
+};
+
 class TMessageForm : public TWindow {
  public:
   TMessageForm(HWND AOwner, const std::string& AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
                TMsgDlgBtn ADefault)
-      : FOwner(AOwner), FFont(WizardFont()) {
+      : FOwner(AOwner), FFont(WizardFont()), FTextValue(WideFromUtf8(AText)) {
     for (const TMessageButton& def : kMessageButtons)
       if (AButtons & def.Button)
         FButtons.push_back({def.Button, WideFromUtf8(def.Caption), IdOf(def.Button), def.Result});
@@ -73,10 +198,6 @@ class TMessageForm : public TWindow {
                             Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageIconId)), instance,
                             nullptr);
     SendMessageW(FIcon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IconOf(AType))), 0);
-    FText = CreateWindowExW(0, L"STATIC", WideFromUtf8(AText).c_str(),
-                            WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, Handle(),
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageTextId)), instance, nullptr);
-    SendMessageW(FText, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Get()), FALSE);
     for (const TButtonDef& def : FButtons) {
       const DWORD style =
           WS_CHILD | WS_VISIBLE | WS_TABSTOP | (def.Id == FDefaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
@@ -92,6 +213,7 @@ class TMessageForm : public TWindow {
   }
 
   TModalResult Execute() {
+    DiscardPendingInput();
     const bool ownerWasEnabled = FOwner && IsWindowEnabled(FOwner);
     if (ownerWasEnabled) EnableWindow(FOwner, FALSE);
     ShowWindow(Handle(), SW_SHOWNORMAL);
@@ -124,6 +246,10 @@ class TMessageForm : public TWindow {
       case WM_CLOSE:
         if (FEscapeId) Answer(IDCANCEL);
         return 0;
+      case WM_MOUSEWHEEL:
+        // The wheel turned over a button scrolls the text.
+        if (FScrollingText) return SendMessageW(FScrollingText->Handle(), AMessage, AWParam, ALParam);
+        return DefaultHandler(AMessage, AWParam, ALParam);
       default:
         return DefaultHandler(AMessage, AWParam, ALParam);
     }
@@ -166,16 +292,41 @@ class TMessageForm : public TWindow {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int maxTextWidth =
         std::max(Scaled(200), std::min(Scaled(480), static_cast<int>(work.right - work.left) / 2));
-    const SIZE text = MeasureText(FFont.Get(), WindowText(FText), maxTextWidth);
+    SIZE text = MeasureText(FFont.Get(), FTextValue, maxTextWidth);
+    // A text taller than the work area leaves room for scrolls in a view of the height that is left, so
+    // the dialog with its buttons stays on the screen.
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(Handle(), GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(Handle(), GWL_EXSTYLE));
+    RECT frameOnly{};
+    AdjustWindowRectEx(&frameOnly, style, FALSE, exStyle);
+    const int belowText = Scaled(16) + buttonHeight + margin;
+    const int viewHeight =
+        static_cast<int>(work.bottom - work.top) - (frameOnly.bottom - frameOnly.top) - margin - belowText;
+    const int textHeight = text.cy;
+    const bool scrolls = textHeight > viewHeight;
+    if (scrolls) {
+      text.cx += GetSystemMetrics(SM_CXVSCROLL);
+      text.cy = viewHeight;
+    }
     const int textLeft = margin + AIconSize + Scaled(12);
     const int contentHeight = std::max(AIconSize, static_cast<int>(text.cy));
     const int clientWidth = std::max(textLeft + static_cast<int>(text.cx) + margin, rowWidth + 2 * margin);
-    const int clientHeight = margin + contentHeight + Scaled(16) + buttonHeight + margin;
+    const int clientHeight = margin + contentHeight + belowText;
 
     MoveWindow(FIcon, margin, margin, AIconSize, AIconSize, FALSE);
     // A text shorter than the icon stands at the icon's middle.
     const int textTop = margin + (contentHeight - static_cast<int>(text.cy)) / 2;
-    MoveWindow(FText, textLeft, textTop, text.cx, text.cy, FALSE);
+    if (scrolls) {
+      FScrollingText = std::make_unique<TScrollingText>(
+          Handle(), FTextValue, FFont.Get(), RECT{textLeft, textTop, textLeft + text.cx, textTop + text.cy},
+          textHeight, line.cy);
+    } else {
+      HWND label = CreateWindowExW(
+          0, L"STATIC", FTextValue.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, textLeft, textTop,
+          text.cx, text.cy, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMessageTextId)),
+          GetModuleHandleW(nullptr), nullptr);
+      SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Get()), FALSE);
+    }
     int x = clientWidth - margin - rowWidth;
     const int y = clientHeight - margin - buttonHeight;
     for (const TButtonDef& def : FButtons) {
@@ -184,8 +335,7 @@ class TMessageForm : public TWindow {
     }
 
     RECT frame{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(Handle(), GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongW(Handle(), GWL_EXSTYLE)));
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     const int left = work.left + (work.right - work.left - width) / 2;
@@ -195,8 +345,9 @@ class TMessageForm : public TWindow {
 
   HWND FOwner;
   TFontHandle FFont;
+  std::wstring FTextValue;
   HWND FIcon = nullptr;
-  HWND FText = nullptr;
+  std::unique_ptr<TScrollingText> FScrollingText;
   std::vector<TButtonDef> FButtons;
   int FDefaultId = 0;
   int FEscapeId = 0;

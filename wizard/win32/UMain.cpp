@@ -15,6 +15,17 @@ constexpr UINT kFormShownMessage = WM_APP + 1;
 const wchar_t* const kRunBlocksSessionEnd =
     L"Die Datenbanken werden gesichert. Bitte warten Sie, bis die Sicherung beendet ist.";
 
+// The layout's measures at 96 pixels per inch, scaled where they are used.
+constexpr int kMargin = 11;
+constexpr int kGap = 6;
+constexpr int kHeaderPad = 8;
+constexpr int kHeaderIcon = 48;
+constexpr int kTitleLeft = 15;
+constexpr int kDescriptionLeft = 30;
+constexpr int kNoteLeft = 12;
+constexpr int kNoteTop = 12;
+constexpr int kMemoGap = 8;
+
 struct TPageTexts {
   const wchar_t* Title;
   const wchar_t* Description;
@@ -219,57 +230,99 @@ void TFrmMain::SetButtonEnabled(TWizardButton AButton, bool AEnabled) {
   UpdateButtons();
 }
 
+int TFrmMain::LineHeight() const { return MeasureText(FFont.Get(), L"Ag").cy; }
+
+int TFrmMain::ButtonHeight() const { return std::max(Scaled(23), LineHeight() + Scaled(10)); }
+
+int TFrmMain::CustomButtonWidth() const {
+  return std::max(Scaled(120), static_cast<int>(MeasureWindowText(FCustom).cx) + Scaled(20));
+}
+
+TFrmMain::THeader TFrmMain::HeaderAt(int AWidth) const {
+  THeader header;
+  header.Title = MeasureWindowText(FTitle);
+  const int descriptionWidth =
+      std::max(Scaled(40), AWidth - Scaled(kDescriptionLeft) - Scaled(kHeaderIcon) - 2 * Scaled(kMargin));
+  header.Description = MeasureWindowText(FDescription, descriptionWidth);
+  header.DescriptionTop = Scaled(kHeaderPad) + header.Title.cy + Scaled(4);
+  header.Bottom =
+      std::max(Scaled(kHeaderIcon) + 2 * Scaled(kHeaderPad),
+               header.DescriptionTop + static_cast<int>(header.Description.cy) + Scaled(kHeaderPad));
+  return header;
+}
+
+SIZE TFrmMain::MinimumClientSize() const {
+  // Wide enough for the button row with a gap between the custom button and the others, for the notes,
+  // which never wrap, and for the header's title beside the icon; high enough for the header at that
+  // width, the notes (or a memo of a few lines) and the button row.
+  int row = 2 * Scaled(kMargin) + CustomButtonWidth() + Scaled(kGap);
+  for (HWND button : {FBack, FNext, FFinish, FCancel}) row += ButtonWidth(button) + Scaled(kGap);
+  int notes = 0;
+  int noteHeight = 0;
+  for (const TcxZibLabel* label : {cxZibSicherungInfo1.get(), cxZibSicherungInfo2.get(),
+                                   cxZibSicherungInfo3.get(), cxZibSicherungInfo4.get()}) {
+    const SIZE size = MeasureWindowText(label->Handle());
+    notes = std::max(notes, static_cast<int>(size.cx));
+    noteHeight = std::max(noteHeight, static_cast<int>(size.cy));
+  }
+  const int title =
+      Scaled(kTitleLeft) + MeasureWindowText(FTitle).cx + 2 * Scaled(kMargin) + Scaled(kHeaderIcon);
+  const int width = std::max({row, notes + 2 * Scaled(kNoteLeft), title});
+
+  const int notesHeight = Scaled(kNoteTop) + 3 * NoteStep() + noteHeight + Scaled(kMemoGap);
+  const int memoHeight = 2 * Scaled(kMemoGap) + 3 * LineHeight() + 2 * GetSystemMetrics(SM_CYEDGE);
+  const int band = 2 * Scaled(kMargin) + ButtonHeight();
+  return {width, HeaderAt(width).Bottom + 2 + std::max(notesHeight, memoHeight) + band};
+}
+
+int TFrmMain::NoteStep() const { return std::max(Scaled(26), LineHeight() + Scaled(8)); }
+
 void TFrmMain::Layout() {
   RECT client{};
   GetClientRect(Handle(), &client);
   const int width = client.right;
   const int height = client.bottom;
-  const int margin = Scaled(11);
-  const int gap = Scaled(6);
-  const int line = MeasureText(FFont.Get(), L"Ag").cy;
+  const int margin = Scaled(kMargin);
 
   // The header band: title, the indented description, the icon at the right.
-  const int pad = Scaled(8);
-  const int iconSize = Scaled(48);
-  const int titleLeft = Scaled(15);
-  const int descriptionLeft = Scaled(30);
-  const SIZE title = MeasureWindowText(FTitle);
-  const int descriptionWidth = std::max(Scaled(40), width - descriptionLeft - iconSize - 2 * margin);
-  const SIZE description = MeasureWindowText(FDescription, descriptionWidth);
-  const int descriptionTop = pad + title.cy + Scaled(4);
-  FHeaderBottom = std::max(iconSize + 2 * pad, descriptionTop + static_cast<int>(description.cy) + pad);
-  MoveWindow(FTitle, titleLeft, pad, title.cx, title.cy, TRUE);
-  MoveWindow(FDescription, descriptionLeft, descriptionTop, description.cx, description.cy, TRUE);
+  const THeader header = HeaderAt(width);
+  FHeaderBottom = header.Bottom;
+  const int iconSize = Scaled(kHeaderIcon);
+  MoveWindow(FTitle, Scaled(kTitleLeft), Scaled(kHeaderPad), header.Title.cx, header.Title.cy, FALSE);
+  MoveWindow(FDescription, Scaled(kDescriptionLeft), header.DescriptionTop, header.Description.cx,
+             header.Description.cy, FALSE);
   MoveWindow(FIconControl, width - margin - iconSize, (FHeaderBottom - iconSize) / 2, iconSize, iconSize,
-             TRUE);
+             FALSE);
 
   // The button row: the custom button at the left end, the wizard's buttons at the right.
-  const int buttonHeight = std::max(Scaled(23), line + Scaled(10));
+  const int buttonHeight = ButtonHeight();
   const int buttonTop = height - margin - buttonHeight;
   FButtonBandTop = buttonTop - margin;
   int x = width - margin;
   for (HWND button : {FCancel, FFinish, FNext, FBack}) {
     const int buttonWidth = ButtonWidth(button);
     x -= buttonWidth;
-    MoveWindow(button, x, buttonTop, buttonWidth, buttonHeight, TRUE);
-    x -= gap;
+    MoveWindow(button, x, buttonTop, buttonWidth, buttonHeight, FALSE);
+    x -= Scaled(kGap);
   }
-  const int customWidth = std::max(Scaled(120), static_cast<int>(MeasureWindowText(FCustom).cx) + Scaled(20));
-  MoveWindow(FCustom, margin, buttonTop, customWidth, buttonHeight, TRUE);
+  MoveWindow(FCustom, margin, buttonTop, CustomButtonWidth(), buttonHeight, FALSE);
 
   // The page between the bands: the notes from the top, one below the other; the memo fills the page.
   const int pageTop = FHeaderBottom + 2;
-  const int step = std::max(Scaled(26), line + Scaled(8));
-  int noteTop = pageTop + Scaled(12);
+  int noteTop = pageTop + Scaled(kNoteTop);
   for (TcxZibLabel* label : {cxZibSicherungInfo1.get(), cxZibSicherungInfo2.get(), cxZibSicherungInfo3.get(),
                              cxZibSicherungInfo4.get()}) {
-    const SIZE size = label->TextSize(width - 2 * Scaled(12));
-    MoveWindow(label->Handle(), Scaled(12), noteTop, size.cx, size.cy, TRUE);
-    noteTop += step;
+    const SIZE size = label->TextSize(width - 2 * Scaled(kNoteLeft));
+    MoveWindow(label->Handle(), Scaled(kNoteLeft), noteTop, size.cx, size.cy, FALSE);
+    noteTop += NoteStep();
   }
-  const int memoTop = pageTop + Scaled(8);
+  const int memoTop = pageTop + Scaled(kMemoGap);
   MoveWindow(cxmStatus, margin, memoTop, std::max(0, width - 2 * margin),
-             std::max(0, FButtonBandTop - Scaled(8) - memoTop), TRUE);
+             std::max(0, FButtonBandTop - Scaled(kMemoGap) - memoTop), FALSE);
+
+  // A static keeps the pixels of its old size where it is not made larger, and a wrapped text lies
+  // differently at another width: everything the layout placed is painted anew.
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TFrmMain::PaintBands(HDC ADeviceContext) {
@@ -328,8 +381,18 @@ LRESULT TFrmMain::WndProc(UINT AMessage, WPARAM AWParam, LPARAM ALParam) {
       return MAKELRESULT(FPage == TWizardPage::dxWillkommen ? kNextButtonId : kFinishButtonId, DC_HASDEFID);
     case WM_SIZE:
       Layout();
-      InvalidateRect(Handle(), nullptr, TRUE);
       return 0;
+    case WM_GETMINMAXINFO:
+      // Sent before the controls exist, when the window is made.
+      if (FCancel) {
+        const SIZE minimum = MinimumClientSize();
+        RECT frame{0, 0, minimum.cx, minimum.cy};
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(Handle(), GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongW(Handle(), GWL_EXSTYLE)));
+        auto* limits = reinterpret_cast<MINMAXINFO*>(ALParam);
+        limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+      }
+      return DefaultHandler(AMessage, AWParam, ALParam);
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC context = BeginPaint(Handle(), &paint);

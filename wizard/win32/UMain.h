@@ -92,6 +92,20 @@ class TFrmMain : public TWindow, private IWizardFace {
   void SetActivePage(TWizardPage APage);
   void UpdateButtons();
   void Layout();
+  // The header band at a client width: its texts' sizes, where the description starts, its height.
+  struct THeader {
+    SIZE Title;
+    SIZE Description;
+    int DescriptionTop;
+    int Bottom;
+  };
+  THeader HeaderAt(int AWidth) const;
+  // The smallest client area in which no control covers another or leaves the window.
+  SIZE MinimumClientSize() const;
+  int LineHeight() const;
+  int ButtonHeight() const;
+  int CustomButtonWidth() const;
+  int NoteStep() const;
   void PaintBands(HDC ADeviceContext);
   void ButtonClicked(int AId);
   // The behaviour's page change; a run blocks the end of the session.

@@ -5,6 +5,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <string>
 
 #include "ModalAnswerer.h"
 #include "QtTestApp.h"
@@ -98,6 +101,35 @@ TEST_F(DialogsTest, BoxStandsInTheMiddleOfTheScreen) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const QPoint offset = FAnswers.Boxes().back().Geometry.center() - screen.center();
   EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+}
+
+// The list of connections still open can be long: the box stays inside the screen with its button on
+// it, and the whole list scrolls in it.
+TEST_F(DialogsTest, LongListStaysInsideTheScreenAndScrolls) {
+  std::string text = "Folgende Verbindungen sind noch offen: \n\r";
+  for (int i = 1; i <= 200; ++i)
+    text += "\n\r10.0.0." + std::to_string(i) + "/5000 : Planer" + std::to_string(i) + ".exe";
+  struct {
+    QRect Frame, Ok;
+    QString Text;
+    int ScrollRange = 0;
+  } seen;
+  FAnswers.OnBox([&](QMessageBox& ABox) {
+    seen.Frame = ABox.frameGeometry();
+    QAbstractButton* ok = ABox.buttons().front();
+    seen.Ok = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+    seen.Text = ABox.text();
+    if (auto* scroll = ABox.findChild<QScrollArea*>())
+      seen.ScrollRange = scroll->verticalScrollBar()->maximum();
+    ok->click();
+  });
+  EXPECT_EQ(FDialogs.MessageDlg(text, TMsgDlgType::mtInformation, mbOK, mbOK), TModalResult::mrOk);
+
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(seen.Frame)) << "the box leaves the screen";
+  EXPECT_TRUE(seen.Frame.contains(seen.Ok) && screen.contains(seen.Ok)) << "OK is off the screen";
+  EXPECT_EQ(seen.Text, QString::fromStdString(text)) << "the whole list";
+  EXPECT_GT(seen.ScrollRange, 0) << "the list scrolls";
 }
 
 TEST_F(DialogsTest, FailureBoxShowsTheExceptionMessage) {

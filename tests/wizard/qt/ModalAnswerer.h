@@ -58,13 +58,15 @@ class TModalAnswerer {
       PickedFolders << APicker.selectedFiles();
     });
   }
+  // The next message box is handed to AHandle, which has to close it.
+  void OnBox(std::function<void(QMessageBox&)> AHandle) { FBoxHandlers.push_back(std::move(AHandle)); }
   // The next folder picker is handed to AHandle, which has to close it.
   void OnPicker(std::function<void(QFileDialog&)> AHandle) { FPickers.push_back(std::move(AHandle)); }
   void Watch(QWizard* AWizard) { FWizard = AWizard; }
 
   const std::vector<TSeenBox>& Boxes() const { return FBoxes; }
   int Unexpected() const { return FUnexpected; }
-  bool AllAnswered() const { return FAnswers.empty() && FPickers.empty(); }
+  bool AllAnswered() const { return FAnswers.empty() && FPickers.empty() && FBoxHandlers.empty(); }
   // What the folder picker handed back when it was confirmed.
   QStringList PickedFolders;
 
@@ -84,6 +86,14 @@ class TModalAnswerer {
         for (int which : {QWizard::BackButton, QWizard::NextButton, QWizard::CancelButton,
                           QWizard::FinishButton, QWizard::HelpButton, QWizard::CustomButton1})
           seen.WizardButtons[which] = FWizard->button(static_cast<QWizard::WizardButton>(which))->isEnabled();
+      }
+      if (!FBoxHandlers.empty()) {
+        const std::function<void(QMessageBox&)> handle = std::move(FBoxHandlers.front());
+        FBoxHandlers.pop_front();
+        seen.Scripted = true;
+        FBoxes.push_back(seen);
+        handle(*box);
+        return;
       }
       QAbstractButton* target = nullptr;
       if (!FAnswers.empty()) {
@@ -120,6 +130,7 @@ class TModalAnswerer {
   QTimer FTimer;
   std::deque<QString> FAnswers;
   std::deque<std::function<void(QFileDialog&)>> FPickers;
+  std::deque<std::function<void(QMessageBox&)>> FBoxHandlers;
   std::vector<TSeenBox> FBoxes;
   int FUnexpected = 0;
   QWizard* FWizard = nullptr;

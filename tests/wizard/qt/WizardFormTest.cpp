@@ -152,6 +152,44 @@ TEST_F(WizardFormTest, StartsOnTheWelcomePageWithItsTextsAndNoRun) {
   EXPECT_TRUE(FDuringRun.empty());
 }
 
+// Made as small as it goes, on either page, the wizard keeps every control whole: none covers another,
+// none leaves the window, no text is cut.
+TEST_F(WizardFormTest, AtItsSmallestSizeNothingOverlapsOrIsCut) {
+  TFrmMain& form = Show();
+  for (const bool statusPage : {false, true}) {
+    SCOPED_TRACE(statusPage ? "status page" : "welcome page");
+    if (statusPage) Click(QWizard::NextButton);
+    form.resize(1, 1);
+    QCoreApplication::processEvents();
+    EXPECT_LE(form.minimumWidth(), 700) << "the smallest size is near the size it starts with";
+    std::vector<QWidget*> controls;
+    for (QWidget* widget : form.findChildren<QWidget*>())
+      if (widget->isVisibleTo(&form) &&
+          (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+           widget == form.cxmStatus) &&
+          !(qobject_cast<QLabel*>(widget) && static_cast<QLabel*>(widget)->text().isEmpty()))
+        controls.push_back(widget);
+    ASSERT_GE(controls.size(), statusPage ? 8u : 11u);
+    for (QWidget* control : controls) {
+      const QRect r(control->mapTo(&form, QPoint()), control->size());
+      const QString name = control->objectName() + " " + control->property("text").toString();
+      EXPECT_TRUE(form.rect().contains(r)) << name.toStdString() << " leaves the window";
+      // A label as wide as its text; a button's caption inside its frame (the custom button's width is
+      // fixed at 120, which "Backuppfad wählen" all but fills).
+      const auto* button = qobject_cast<QAbstractButton*>(control);
+      const int needed = button ? control->fontMetrics().horizontalAdvance(button->text().remove('&')) + 2
+                                : control->minimumSizeHint().width();
+      EXPECT_GE(control->width(), needed) << name.toStdString() << " is cut";
+      for (QWidget* other : controls) {
+        if (other != control && !other->isAncestorOf(control) && !control->isAncestorOf(other)) {
+          EXPECT_FALSE(r.intersects(QRect(other->mapTo(&form, QPoint()), other->size())))
+              << name.toStdString() << " overlaps " << other->objectName().toStdString();
+        }
+      }
+    }
+  }
+}
+
 TEST_F(WizardFormTest, EveryArrivalOnTheStatusPageRunsOnceWithTheButtonsLocked) {
   TFrmMain& form = Show();
   Click(QWizard::NextButton);

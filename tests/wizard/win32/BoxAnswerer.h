@@ -1,7 +1,8 @@
 #pragma once
 // Answers the program's German message dialogs from a thread of its own, as a person would: it waits
 // for each "TMessageForm" window, writes down what it shows, and answers it by a button's text (a
-// BM_CLICK posted to that button), by Escape, Return or the close box.
+// BM_CLICK posted to that button), by Escape, Return or the close box, or by a key or a click that goes
+// through Windows' input queue.
 
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/RealInput.h"
 #include "wizard/win32/UDialogs.h"
 #include "wizard/win32/UFonts.h"
 
@@ -21,6 +23,7 @@ struct TSeenBox {
   std::wstring Title;
   std::wstring Text;
   std::vector<std::wstring> Buttons;  // in the row's order, left to right
+  std::vector<RECT> ButtonFrames;     // the same buttons' rectangles on the screen
   std::wstring DefaultButton;         // the one with BS_DEFPUSHBUTTON
   std::wstring FocusedButton;
   bool HasIcon = false;
@@ -37,6 +40,11 @@ inline const std::wstring kReturn = L"<Return>";
 inline const std::wstring kCloseBox = L"<Close>";
 // Tab to the next button, then Return on it.
 inline const std::wstring kTabReturn = L"<Tab><Return>";
+// Return typed on the keyboard, as a person does once the box is shown; or typed twice in a row.
+inline const std::wstring kTypedReturn = L"<Typed Return>";
+inline const std::wstring kTypedReturnTwice = L"<Typed Return><Typed Return>";
+// A click with the mouse on the button with this caption.
+inline std::wstring MouseClickOn(const std::wstring& ACaption) { return L"<Mouse>" + ACaption; }
 
 inline std::wstring WindowClassOf(HWND AWindow) {
   wchar_t name[64] = {};
@@ -116,8 +124,16 @@ class TBoxAnswerer {
     seen.Text = WindowText(text);
     RECT textRect{};
     GetClientRect(text, &textRect);
+    // A text too long for the screen scrolls: all of it lies within the scroll range.
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof scroll;
+    scroll.fMask = SIF_RANGE;
+    const LONG height =
+        (GetWindowLongW(text, GWL_STYLE) & WS_VSCROLL) && GetScrollInfo(text, SB_VERT, &scroll)
+            ? scroll.nMax + 1
+            : textRect.bottom;
     const SIZE needed = MeasureWindowText(text, textRect.right);
-    seen.TextFits = needed.cx <= textRect.right && needed.cy <= textRect.bottom;
+    seen.TextFits = needed.cx <= textRect.right && needed.cy <= height;
     seen.HasIcon = SendMessageW(GetDlgItem(ABox, kMessageIconId), STM_GETICON, 0, 0) != 0;
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
@@ -133,7 +149,12 @@ class TBoxAnswerer {
       if (gui.hwndFocus == child) seen.FocusedButton = caption;
     }
     std::sort(buttons.begin(), buttons.end());
-    for (const auto& [left, button] : buttons) seen.Buttons.push_back(WindowText(button));
+    for (const auto& [left, button] : buttons) {
+      seen.Buttons.push_back(WindowText(button));
+      RECT r{};
+      GetWindowRect(button, &r);
+      seen.ButtonFrames.push_back(r);
+    }
     return seen;
   }
 
@@ -152,6 +173,17 @@ class TBoxAnswerer {
       PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0);
     } else if (AHow == kCloseBox) {
       PostMessageW(ABox, WM_CLOSE, 0, 0);
+    } else if (AHow == kTypedReturn) {
+      realinput::Type({VK_RETURN});
+    } else if (AHow == kTypedReturnTwice) {
+      realinput::Type({VK_RETURN, VK_RETURN});
+    } else if (AHow.rfind(MouseClickOn(L""), 0) == 0) {
+      const std::wstring caption = AHow.substr(MouseClickOn(L"").size());
+      for (HWND child : ChildrenOf(ABox)) {
+        RECT r{};
+        if (WindowClassOf(child) == L"Button" && WindowText(child) == caption && GetWindowRect(child, &r))
+          realinput::ClickAt(realinput::CentreOf(r));
+      }
     } else {
       for (HWND child : ChildrenOf(ABox))
         if (WindowClassOf(child) == L"Button" && WindowText(child) == AHow)

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "BoxAnswerer.h"
+#include "tests/support/RealInput.h"
 #include "wizard/win32/UApplication.h"
 #include "wizard/win32/UDialogs.h"
 
@@ -12,8 +16,9 @@ namespace {
 // An owner window for the dialogs, as the wizard is theirs.
 class OwnerWindow {
  public:
-  OwnerWindow() {
-    FHandle = CreateWindowExW(0, L"STATIC", L"Besitzer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
+  OwnerWindow(RECT AFrame = {10, 10, 310, 210}) {
+    FHandle = CreateWindowExW(0, L"STATIC", L"Besitzer", WS_OVERLAPPEDWINDOW | WS_VISIBLE | SS_NOTIFY,
+                              AFrame.left, AFrame.top, AFrame.right - AFrame.left, AFrame.bottom - AFrame.top,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   }
   ~OwnerWindow() { DestroyWindow(FHandle); }
@@ -159,6 +164,161 @@ TEST(MessageDialog, LongTextWrapsInsideTheScreenAndIsNotCutOff) {
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_GE(boxes.front().Frame.left, work.left);
   EXPECT_LE(boxes.front().Frame.right, work.right);
+}
+
+// A rectangle of a window's client area in another window's client coordinates.
+RECT RectIn(HWND AParent, HWND AChild) {
+  RECT r{};
+  GetWindowRect(AChild, &r);
+  MapWindowPoints(nullptr, AParent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The pixels the screen shows in a rectangle of a window's client area.
+std::vector<COLORREF> Pixels(HWND AWindow, const RECT& ARect) {
+  HDC window = GetDC(AWindow);
+  std::vector<COLORREF> pixels;
+  for (LONG y = ARect.top; y < ARect.bottom; ++y)
+    for (LONG x = ARect.left; x < ARect.right; ++x) pixels.push_back(GetPixel(window, x, y));
+  ReleaseDC(AWindow, window);
+  return pixels;
+}
+
+RECT WorkArea() {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
+// The question of the run that forces other programs' attachments closed: Ja is its default.
+TModalResult AskQuestion2(HWND AOwner) {
+  return MessageDlg(AOwner,
+                    "Es wurden noch offene Verbindungen gefunden! Soll versucht werden, die Verbindungen zu "
+                    "schließen? Es kann dabei zu Fehlern kommen!",
+                    TMsgDlgType::mtError, mbYes | mbCancel, mbYes);
+}
+
+// Keys and clicks that reach the program while it is busy, before a question is on the screen, wait in
+// its input queue: none of them may answer the question. What comes once it is shown answers it.
+TEST(MessageDialog, InputQueuedBeforeTheBoxIsShownDoesNotAnswerIt) {
+  InitializeApplication();
+  // The program's window fills the screen and has the keyboard, so the queued input is the program's.
+  OwnerWindow owner(WorkArea());
+  SetForegroundWindow(owner.Handle());
+  ASSERT_TRUE([&] {
+    for (int i = 0; i < 100 && GetForegroundWindow() != owner.Handle(); ++i) {
+      ProcessMessages();
+      Sleep(20);
+    }
+    return GetForegroundWindow() == owner.Handle();
+  }());
+  TBoxAnswerer answerer;
+
+  // Once shown, the box takes a click and a typed key; the click tells where Ja stands.
+  answerer.Answer(MouseClickOn(L"&Ja"));
+  EXPECT_EQ(AskQuestion2(owner.Handle()), TModalResult::mrYes);
+  answerer.Answer(kTypedReturn);
+  EXPECT_EQ(AskQuestion2(owner.Handle()), TModalResult::mrYes);
+  answerer.Answer(MouseClickOn(L"Abbrechen"));
+  EXPECT_EQ(AskQuestion2(owner.Handle()), TModalResult::mrCancel);
+  ASSERT_FALSE(answerer.Boxes().empty());
+  ASSERT_EQ(answerer.Boxes().front().Buttons.front(), L"&Ja");
+  const POINT yes = realinput::CentreOf(answerer.Boxes().front().ButtonFrames.front());
+
+  const struct {
+    const char* Name;
+    std::function<void()> Input;
+  } ahead[] = {
+      {"Return three times",
+       [] {
+         realinput::Type({VK_RETURN, VK_RETURN, VK_RETURN});
+       }},
+      {"Alt+J", [] { realinput::Type({'J'}, true); }},
+      {"Space", [] { realinput::Type({VK_SPACE}); }},
+      {"a click where Ja will stand", [yes] { realinput::ClickAt(yes); }},
+  };
+  for (const auto& c : ahead) {
+    SCOPED_TRACE(c.Name);
+    ProcessMessages();
+    ASSERT_EQ(WindowFromPoint(yes), owner.Handle()) << "the click must land on the program's window";
+    // The program is busy (a service stops): the input waits in the queue until the box comes.
+    c.Input();
+    Sleep(100);
+    answerer.Answer(L"Abbrechen");
+    EXPECT_EQ(AskQuestion2(owner.Handle()), TModalResult::mrCancel) << "answered before it was shown";
+  }
+
+  // Return pressed twice on a question: the second press must not answer the question that follows at
+  // once (after the list of connections, question 1 comes again without a pause).
+  answerer.Answer(kTypedReturnTwice);
+  EXPECT_EQ(AskQuestion2(owner.Handle()), TModalResult::mrYes);
+  answerer.Answer(L"Abbrechen");
+  EXPECT_EQ(AskQuestion2(owner.Handle()), TModalResult::mrCancel) << "answered by the second Return";
+  EXPECT_EQ(answerer.Unexpected(), 0);
+}
+
+// The list of connections still open can be long: the box keeps inside the work area with its button
+// on the screen and clickable; the text scrolls, all of it there, none of it painted past its view.
+TEST(MessageDialog, LongListStaysInsideTheWorkAreaAndScrolls) {
+  InitializeApplication();
+  std::string text = "Folgende Verbindungen sind noch offen: \n\r";
+  for (int i = 1; i <= 200; ++i)
+    text += "\n\r10.0.0." + std::to_string(i) + "/5000 : Planer" + std::to_string(i) + ".exe";
+  const RECT work = WorkArea();
+
+  struct {
+    std::wstring Text;
+    RECT Frame{};
+    RECT Ok{};
+    bool OkUnderTheMouse = false;
+    bool Scrolls = false;
+    bool EndShown = false;
+    bool OnlyTheFaceBelowTheText = false;
+  } seen;
+  std::thread person([&] {
+    for (int i = 0; i < 250 && !OwnMessageBox(); ++i) Sleep(20);
+    HWND box = OwnMessageBox();
+    Sleep(300);  // painted
+    HWND textView = GetDlgItem(box, kMessageTextId);
+    HWND ok = GetDlgItem(box, IDOK);
+    seen.Text = WindowText(textView);
+    GetWindowRect(box, &seen.Frame);
+    GetWindowRect(ok, &seen.Ok);
+    seen.OkUnderTheMouse = WindowFromPoint(realinput::CentreOf(seen.Ok)) == ok;
+    seen.Scrolls = (GetWindowLongW(textView, GWL_STYLE) & WS_VSCROLL) != 0;
+    // Between the text and the button there is nothing but the box's face.
+    RECT client{};
+    GetClientRect(box, &client);
+    const std::vector<COLORREF> strip =
+        Pixels(box, {client.left, RectIn(box, textView).bottom, client.right, RectIn(box, ok).top});
+    seen.OnlyTheFaceBelowTheText =
+        !strip.empty() && std::all_of(strip.begin(), strip.end(),
+                                      [](COLORREF APixel) { return APixel == GetSysColor(COLOR_BTNFACE); });
+    // Scrolled to the end, the text's last line is in view.
+    SendMessageW(textView, WM_VSCROLL, SB_BOTTOM, 0);
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof scroll;
+    scroll.fMask = SIF_ALL;
+    seen.EndShown = GetScrollInfo(textView, SB_VERT, &scroll) && scroll.nPos > 0 &&
+                    scroll.nPos + static_cast<int>(scroll.nPage) == scroll.nMax + 1;
+    realinput::ClickAt(realinput::CentreOf(seen.Ok));
+    // A click that missed leaves the box open: close it, so the test tells instead of waiting forever.
+    for (int i = 0; i < 250 && IsWindow(box); ++i) Sleep(20);
+    if (IsWindow(box)) PostMessageW(box, WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(MessageDlg(nullptr, text, TMsgDlgType::mtInformation, mbOK, mbOK), TModalResult::mrOk);
+  person.join();
+
+  EXPECT_EQ(seen.Text, std::wstring(text.begin(), text.end())) << "the whole list, nothing cut";
+  EXPECT_TRUE(seen.Frame.left >= work.left && seen.Frame.top >= work.top && seen.Frame.right <= work.right &&
+              seen.Frame.bottom <= work.bottom)
+      << "outside the work area";
+  EXPECT_NEAR((seen.Frame.top + seen.Frame.bottom) / 2, (work.top + work.bottom) / 2, 1) << "centred";
+  EXPECT_TRUE(seen.Ok.top >= seen.Frame.top && seen.Ok.bottom <= seen.Frame.bottom) << "OK inside the box";
+  EXPECT_TRUE(seen.OkUnderTheMouse) << "OK can be clicked";
+  EXPECT_TRUE(seen.Scrolls);
+  EXPECT_TRUE(seen.EndShown) << "down to its last line";
+  EXPECT_TRUE(seen.OnlyTheFaceBelowTheText) << "text painted past its view";
 }
 
 TEST(MessageDialog, AQuitWhileTheBoxIsShownEndsItAndReachesTheOuterLoop) {

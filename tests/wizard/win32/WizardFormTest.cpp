@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -157,9 +158,17 @@ TEST_F(WizardFormTest, StartsOnTheWelcomePageWithItsTextsAndNoRun) {
 
 struct TLayoutCase {
   const char* Name;
-  int Width, Height;  // client size at 96 pixels per inch; 0: as the form starts
+  int Width, Height;  // client size at 96 pixels per inch; 0: as the form starts; 1: as small as it goes
   bool StatusPage;
 };
+
+// Gives the window this client size at 96 pixels per inch, as far as the window allows.
+void SetClientSize(HWND AWindow, int AWidth, int AHeight) {
+  RECT frame{0, 0, Scaled(AWidth), Scaled(AHeight)};
+  AdjustWindowRectEx(&frame, GetWindowLongW(AWindow, GWL_STYLE), FALSE, GetWindowLongW(AWindow, GWL_EXSTYLE));
+  SetWindowPos(AWindow, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER);
+}
 
 // Test names show the case by its name.
 inline void PrintTo(const TLayoutCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
@@ -169,16 +178,17 @@ class WizardLayoutTest : public WizardFormTest, public ::testing::WithParamInter
 TEST_P(WizardLayoutTest, NothingOverlapsNothingIsCutOffEverythingInsideTheWindow) {
   const TLayoutCase& c = GetParam();
   Show();
-  if (c.Width) {
-    RECT frame{0, 0, Scaled(c.Width), Scaled(c.Height)};
-    AdjustWindowRectEx(&frame, GetWindowLongW(Window(), GWL_STYLE), FALSE,
-                       GetWindowLongW(Window(), GWL_EXSTYLE));
-    SetWindowPos(Window(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER);
-  }
+  if (c.Width) SetClientSize(Window(), c.Width, c.Height);
   if (c.StatusPage) Click(L"&Weiter");
   RECT client{};
   GetClientRect(Window(), &client);
+  // The smallest size is no larger than the size the window starts at.
+  if (c.Width == 1) {
+    EXPECT_LE(client.right, Scaled(635));
+  }
+  if (c.Height == 1) {
+    EXPECT_LE(client.bottom, Scaled(333));
+  }
 
   std::vector<HWND> shown;
   for (HWND child : ChildrenOf(Window()))
@@ -234,13 +244,64 @@ TEST_P(WizardLayoutTest, NothingOverlapsNothingIsCutOffEverythingInsideTheWindow
 }
 
 const TLayoutCase kLayouts[] = {
-    {"WelcomeAtStart", 0, 0, false},
-    {"StatusAtStart", 0, 0, true},
-    {"WelcomeLarger", 900, 560, false},
-    {"StatusLarger", 900, 560, true},
+    {"WelcomeAtStart", 0, 0, false},  {"StatusAtStart", 0, 0, true},    {"WelcomeLarger", 900, 560, false},
+    {"StatusLarger", 900, 560, true}, {"WelcomeSmallest", 1, 1, false}, {"StatusSmallest", 1, 1, true},
+    {"WelcomeNarrow", 1, 560, false}, {"StatusLow", 900, 1, true},
 };
+
+// The pixels the screen shows of a window's client area, children included, read back from it.
+std::vector<std::uint32_t> ShownPixels(HWND AWindow) {
+  RECT client{};
+  GetClientRect(AWindow, &client);
+  HDC window = GetDC(AWindow);
+  HDC memory = CreateCompatibleDC(window);
+  HBITMAP bitmap = CreateCompatibleBitmap(window, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, client.right, client.bottom, window, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(client.right) * client.bottom);
+  GetDIBits(memory, bitmap, 0, client.bottom, pixels.data(), &info, DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(AWindow, window);
+  return pixels;
+}
 INSTANTIATE_TEST_SUITE_P(Sizes, WizardLayoutTest, ::testing::ValuesIn(kLayouts),
                          [](const ::testing::TestParamInfo<TLayoutCase>& AInfo) { return AInfo.param.Name; });
+
+// Narrowed, the header's description wraps anew: the screen must show what a fresh paint shows, no
+// words left over from the wider window, at every size and after maximise and restore.
+TEST_F(WizardFormTest, WhatTheLayoutMovesIsPaintedAnew) {
+  Show();
+  auto expectFresh = [this](const std::string& AWhen) {
+    UpdateWindow(Window());
+    ProcessMessages();
+    const std::vector<std::uint32_t> shown = ShownPixels(Window());
+    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ProcessMessages();
+    const std::vector<std::uint32_t> fresh = ShownPixels(Window());
+    ASSERT_EQ(shown.size(), fresh.size());
+    std::size_t stale = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) stale += shown[i] != fresh[i];
+    EXPECT_EQ(stale, 0u) << "pixels left over at " << AWhen;
+  };
+  for (int width : {1000, 800, 700, 640, 1, 700, 1000}) {
+    SetClientSize(Window(), width, width == 1 ? 1 : 333);
+    expectFresh("width " + std::to_string(width));
+  }
+  ShowWindow(Window(), SW_MAXIMIZE);
+  expectFresh("maximised");
+  SetClientSize(Window(), 1, 1);
+  ShowWindow(Window(), SW_RESTORE);
+  expectFresh("restored");
+}
 
 TEST_F(WizardFormTest, EveryArrivalOnTheStatusPageRunsOnceWithTheButtonsLocked) {
   Show();
