@@ -26,6 +26,7 @@ namespace {
 
 using namespace runtest;
 using namespace wineruns;
+using namespace std::chrono_literals;
 using e2e::kRun;
 using e2e::kStep;
 using e2e::TDialog;
