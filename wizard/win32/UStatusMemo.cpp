@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kPaceShare = 8;
-constexpr auto kLongestPace = std::chrono::milliseconds(250);
 
 // Lines of an entry end in CRLF, as the edit control breaks lines.
 std::wstring WithCrLf(const std::wstring& AText) {
@@ -44,7 +43,7 @@ void TMemoLines::TPacer::Run(HWND AMemo, const std::function<void()>& AStep) {
   const auto start = std::chrono::steady_clock::now();
   AStep();
   const auto cost = std::chrono::steady_clock::now() - start;
-  FNext = start + std::min<std::chrono::steady_clock::duration>(cost * kPaceShare, kLongestPace);
+  FNext = start + std::min<std::chrono::steady_clock::duration>(cost * kPaceShare, FLongest);
 }
 
 void TMemoLines::TPacer::RunWhenDue(HWND AMemo) {

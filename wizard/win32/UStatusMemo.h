@@ -27,10 +27,10 @@ class TMemoLines : public IStatusLines {
 
  private:
   // Spaces out one step whose cost grows with the memo: after the step took t, the next is due 8 t later,
-  // at most 250 ms later. A step that has to wait is brought by the memo's timer AId.
+  // but at most ALongest later. A step that has to wait is brought by the memo's timer AId.
   class TPacer {
    public:
-    explicit TPacer(UINT_PTR AId) : FId(AId) {}
+    TPacer(UINT_PTR AId, std::chrono::milliseconds ALongest) : FId(AId), FLongest(ALongest) {}
     bool Due() const { return std::chrono::steady_clock::now() >= FNext; }
     void Run(HWND AMemo, const std::function<void()>& AStep);
     void RunWhenDue(HWND AMemo);
@@ -39,6 +39,7 @@ class TMemoLines : public IStatusLines {
 
    private:
     UINT_PTR FId;
+    std::chrono::milliseconds FLongest;
     bool FArmed = false;
     std::chrono::steady_clock::time_point FNext;
   };
@@ -50,6 +51,8 @@ class TMemoLines : public IStatusLines {
   bool FHasLines = false;
   std::wstring FPending;  // entries not yet in the control, joined as they will stand there
   bool FPutSincePaint = false;
-  TPacer FPuts{1};
-  TPacer FPaints{2};
+  // Text goes in at least four times a second: a put of more would keep the window from its messages too
+  // long. A paint costs the same however much came; it may wait longer.
+  TPacer FPuts{1, std::chrono::milliseconds(250)};
+  TPacer FPaints{2, std::chrono::milliseconds(1000)};
 };
