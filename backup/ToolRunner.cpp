@@ -30,8 +30,8 @@ class THandleCloser {
   IProcessFacade& FProcesses;
 };
 
-// Lets the window handle its messages, but not more often than every ToolPumpInterval: on Linux the wait
-// ends at every arrival of output, and a repaint per arrival would cost more than the output itself.
+// Lets the window handle its messages, but not more often than every ToolPumpInterval: the wait ends when
+// output arrives (on Linux at every arrival), and a repaint per arrival would cost more than the output.
 class TMessagePump {
  public:
   explicit TMessagePump(const std::function<void()>& AProcessMessages) : FProcessMessages(AProcessMessages) {}

@@ -8,6 +8,7 @@
 
 namespace {
 
+// While entries keep coming, a paced step takes about an eighth of the time at most.
 constexpr int kPaceShare = 8;
 
 // Lines of an entry end in CRLF, as the edit control breaks lines.

@@ -26,8 +26,9 @@ class TMemoLines : public IStatusLines {
   void PutPendingText();
 
  private:
-  // Spaces out one step whose cost grows with the memo: after the step took t, the next is due 8 t later,
-  // but at most ALongest later. A step that has to wait is brought by the memo's timer AId.
+  // Spaces out one step whose cost grows with the memo: the next is due a multiple of the last one's
+  // duration after it began, but at most ALongest after. A step that has to wait is brought by the memo's
+  // timer AId.
   class TPacer {
    public:
     TPacer(UINT_PTR AId, std::chrono::milliseconds ALongest) : FId(AId), FLongest(ALongest) {}
