@@ -41,7 +41,7 @@ class IProcessFacade {
                                   TProcessHandle AStdOutput, TProcessInformation& AInfo) = 0;
 
   // Waits at most AMilliseconds for the process to end; a child whose output pipe was made here ends the
-  // wait sooner when its output is waiting (on Linux at its arrival, on Windows within 10 ms of it).
+  // wait sooner when its output is waiting (on Linux at its arrival, on Windows when the wait next looks).
   virtual TWaitResult WaitForSingleObject(TProcessHandle AProcess, std::uint32_t AMilliseconds) = 0;
 
   // The number of bytes waiting in the pipe, without taking any out for the caller: non-zero whenever
