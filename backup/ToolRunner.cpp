@@ -2,6 +2,8 @@
 
 #include "backup/ToolRunner.h"
 
+#include <chrono>
+
 #include "platform/ProcessFacade.h"
 
 namespace {
@@ -26,6 +28,24 @@ class THandleCloser {
 
  private:
   IProcessFacade& FProcesses;
+};
+
+// Lets the window handle its messages, but not more often than every ToolPumpInterval: the wait ends when
+// output arrives (on Linux at every arrival), and a repaint per arrival would cost more than the output.
+class TMessagePump {
+ public:
+  explicit TMessagePump(const std::function<void()>& AProcessMessages) : FProcessMessages(AProcessMessages) {}
+  void WhenDue() {
+    if (std::chrono::steady_clock::now() - FLast >= ToolPumpInterval) Now();
+  }
+  void Now() {
+    if (FProcessMessages) FProcessMessages();
+    FLast = std::chrono::steady_clock::now();
+  }
+
+ private:
+  const std::function<void()>& FProcessMessages;
+  std::chrono::steady_clock::time_point FLast = std::chrono::steady_clock::now();
 };
 
 }  // namespace
@@ -61,6 +81,7 @@ TToolRunResult RunToolWith(IProcessFacade& AProcesses, IStatusLines* AStatus,
   handles.Thread = info.Thread;
   result.Started = true;
 
+  TMessagePump pump(AProcessMessages);
   char raw[ToolOutputBlockSize + 1];
   while (true) {
     const TWaitResult wait = AProcesses.WaitForSingleObject(handles.Process, 100);
@@ -76,10 +97,16 @@ TToolRunResult RunToolWith(IProcessFacade& AProcesses, IStatusLines* AStatus,
         // further block only when the pipe says bytes are waiting.
         available = 0;
         if (!AProcesses.PeekNamedPipe(handles.ReadEnd, available) || available == 0) break;
+        // A tool that refills the pipe while we append keeps the cycle reading: the window still
+        // gets its messages between the blocks.
+        pump.WhenDue();
       }
     }
-    if (AProcessMessages) AProcessMessages();
-    if (wait != TWaitResult::TimedOut) break;
+    if (wait != TWaitResult::TimedOut) {
+      pump.Now();
+      break;
+    }
+    pump.WhenDue();
   }
 
   // An exit code that cannot be read is no success: report it as the largest code there is.

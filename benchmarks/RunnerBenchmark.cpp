@@ -3,11 +3,6 @@
 //   reader; (b) 200 children printing one line each: the runner against a bare spawn and wait.
 // Each figure is the best of several rounds, the two ways taking turns so that both see the same machine.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Processes.h"
+#include "RunnerChildPath.h"
 #include "backup/EngineHost.h"
 #include "backup/ToolRunner.h"
 #include "platform/ProcessFacade.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,50 +33,11 @@ double Seconds(TClock::time_point AStart) {
   return std::chrono::duration<double>(TClock::now() - AStart).count();
 }
 
-// Spawns the child with its standard output and error on a fresh pipe; gives the read end.
-pid_t Spawn(const std::vector<std::string>& AArgs, int& AReadFd) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-  std::vector<char*> argv;
-  for (const std::string& a : AArgs) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  AReadFd = fds[0];
-  return pid;
-}
-
 double PlainReader(std::size_t& ABytes) {
-  const TClock::time_point start = TClock::now();
-  int fd = -1;
-  const pid_t pid = Spawn({ChildPath, "flood", std::to_string(FloodBytes)}, fd);
-  static char buffer[64 * 1024];
-  ABytes = 0;
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof(buffer))) > 0) ABytes += static_cast<std::size_t>(n);
-  ::close(fd);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return Seconds(start);
+  return ReadPlainly(ChildPath, {"flood", std::to_string(FloodBytes)}, ABytes);
 }
 
-double BareSpawnAndWait(int ARuns) {
-  const TClock::time_point start = TClock::now();
-  for (int i = 0; i < ARuns; ++i) {
-    int fd = -1;
-    const pid_t pid = Spawn({ChildPath, "ticks", "1", "0"}, fd);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(fd);
-  }
-  return Seconds(start);
-}
+double BareSpawnAndWait(int ARuns) { return SpawnAndWait(ChildPath, {"ticks", "1", "0"}, ARuns); }
 
 double UnderRunner(IProcessFacade& AProcesses, const std::string& AArguments, int ARuns,
                    std::size_t& ABytes) {

@@ -18,7 +18,7 @@ struct TProcessInformation {
 
 enum class TWaitResult {
   Signaled,  // the child has ended
-  TimedOut,  // the child still runs (on Linux also: output arrived before the time was up)
+  TimedOut,  // the child still runs (also: its output is waiting, before the time was up)
   Failed,
 };
 
@@ -40,7 +40,8 @@ class IProcessFacade {
   virtual bool CreateChildProcess(const std::string& ACommandLine, TProcessHandle AStdInput,
                                   TProcessHandle AStdOutput, TProcessInformation& AInfo) = 0;
 
-  // Waits at most AMilliseconds for the process to end.
+  // Waits at most AMilliseconds for the process to end; a child whose output pipe was made here ends the
+  // wait sooner when its output is waiting (on Linux at its arrival, on Windows when the wait next looks).
   virtual TWaitResult WaitForSingleObject(TProcessHandle AProcess, std::uint32_t AMilliseconds) = 0;
 
   // The number of bytes waiting in the pipe, without taking any out for the caller: non-zero whenever

@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -41,6 +45,9 @@ SECURITY_ATTRIBUTES InheritableAttributes() {
   return sa;
 }
 
+// How often a wait looks whether the child's output is waiting.
+constexpr DWORD kOutputPollMilliseconds = 10;
+
 class TWin32ProcessFacade final : public IProcessFacade {
  public:
   bool OpenNullDevice(TProcessHandle& AHandle) override {
@@ -65,6 +72,8 @@ class TWin32ProcessFacade final : public IProcessFacade {
     }
     AReadEnd = AsId(readEnd);
     AWriteEnd = AsId(writeEnd);
+    std::lock_guard<std::mutex> lock(FMutex);
+    FReadEndOf[AWriteEnd] = AReadEnd;
     return true;
   }
 
@@ -90,17 +99,37 @@ class TWin32ProcessFacade final : public IProcessFacade {
       return false;
     AInfo.Process = AsId(pi.hProcess);
     AInfo.Thread = AsId(pi.hThread);
+    std::lock_guard<std::mutex> lock(FMutex);
+    const auto readEnd = FReadEndOf.find(AStdOutput);
+    if (readEnd != FReadEndOf.end()) FOutputOf[AInfo.Process] = readEnd->second;
     return true;
   }
 
+  // Like the wait on Linux, it ends before the time is up once the child's output is waiting: a process
+  // handle does not tell when output arrives, so the pipe is looked at every kOutputPollMilliseconds.
+  // Otherwise a child writing faster than the pipe holds would wait in its write for most of every cycle.
   TWaitResult WaitForSingleObject(TProcessHandle AProcess, std::uint32_t AMilliseconds) override {
-    switch (::WaitForSingleObject(AsHandle(AProcess), AMilliseconds)) {
-      case WAIT_OBJECT_0:
-        return TWaitResult::Signaled;
-      case WAIT_TIMEOUT:
+    const TProcessHandle output = OutputOf(AProcess);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AMilliseconds);
+    DWORD slice = 0;
+    while (true) {
+      switch (::WaitForSingleObject(AsHandle(AProcess), slice)) {
+        case WAIT_OBJECT_0:
+          return TWaitResult::Signaled;
+        case WAIT_TIMEOUT:
+          break;
+        default:
+          return TWaitResult::Failed;
+      }
+      DWORD available = 0;
+      if (output != 0 && ::PeekNamedPipe(AsHandle(output), nullptr, 0, nullptr, &available, nullptr) &&
+          available > 0)
         return TWaitResult::TimedOut;
-      default:
-        return TWaitResult::Failed;
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return TWaitResult::TimedOut;
+      slice = output != 0 ? std::min<DWORD>(kOutputPollMilliseconds, static_cast<DWORD>(left.count()))
+                          : static_cast<DWORD>(left.count());
     }
   }
 
@@ -133,7 +162,29 @@ class TWin32ProcessFacade final : public IProcessFacade {
     return true;
   }
 
-  bool CloseHandle(TProcessHandle AHandle) override { return ::CloseHandle(AsHandle(AHandle)) != FALSE; }
+  bool CloseHandle(TProcessHandle AHandle) override {
+    {
+      // Windows gives a closed handle's number to the next object: forget what it was.
+      std::lock_guard<std::mutex> lock(FMutex);
+      FReadEndOf.erase(AHandle);
+      FOutputOf.erase(AHandle);
+      for (auto* links : {&FReadEndOf, &FOutputOf})
+        for (auto it = links->begin(); it != links->end();)
+          it = it->second == AHandle ? links->erase(it) : std::next(it);
+    }
+    return ::CloseHandle(AsHandle(AHandle)) != FALSE;
+  }
+
+ private:
+  TProcessHandle OutputOf(TProcessHandle AProcess) {
+    std::lock_guard<std::mutex> lock(FMutex);
+    const auto it = FOutputOf.find(AProcess);
+    return it == FOutputOf.end() ? 0 : it->second;
+  }
+
+  std::mutex FMutex;
+  std::map<TProcessHandle, TProcessHandle> FReadEndOf;  // write end of a pipe -> its read end
+  std::map<TProcessHandle, TProcessHandle> FOutputOf;   // child process -> read end of its output
 };
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RunnerTestSupport.h"
@@ -74,9 +77,14 @@ TEST_F(ToolRunnerTest, MemoShowsCommandLineEmptyEntryAndOneEntryPerBlock) {
 }
 
 // Full blocks that empty the pipe: the runner must neither wait for more nor miss the child's end,
-// whether the child ends at once or a while after its last write.
+// whether the child ends at once or a while after its last write; and a burst far longer than the pipe
+// holds arrives whole, also when it is an exact multiple of a block and the child ends right after it.
 TEST_F(ToolRunnerTest, OutputOfWholeBlocksEndsTheRun) {
-  for (const char* arguments : {"bytes 4800", "bytes 4800 300", "bytes 2400 300"}) {
+  const std::vector<std::pair<std::string, std::size_t>> cases = {
+      {"bytes 4800", 4800},     {"bytes 4800 300", 4800},     {"bytes 2400 300", 2400},
+      {"bytes 240000", 240000}, {"bytes 240000 300", 240000}, {"bytes 241234", 241234},
+  };
+  for (const auto& [arguments, size] : cases) {
     SCOPED_TRACE(arguments);
     FMemo.Lines.clear();
     const TToolRunResult result = Run(arguments);
@@ -87,8 +95,29 @@ TEST_F(ToolRunnerTest, OutputOfWholeBlocksEndsTheRun) {
       EXPECT_LE(entry.size(), 2400u);
       all += entry;
     }
-    EXPECT_EQ(all, Pattern(std::string(arguments).find("4800") != std::string::npos ? 4800 : 2400));
+    EXPECT_EQ(all, Pattern(size));
   }
+}
+
+// The wait for the child ends before its time once output is waiting, so that a child writing more than
+// the pipe holds does not sit in its write for the rest of the cycle.
+TEST_F(ToolRunnerTest, WaitEndsWhenOutputIsWaiting) {
+  TProcessHandle input = 0, readEnd = 0, writeEnd = 0;
+  ASSERT_TRUE(FProcesses->OpenNullDevice(input));
+  ASSERT_TRUE(FProcesses->CreatePipe(readEnd, writeEnd));
+  TProcessInformation info;
+  ASSERT_TRUE(FProcesses->CreateChildProcess(CommandLine("bytes 100 4000"), input, writeEnd, info));
+  std::uint32_t available = 0;
+  for (int i = 0; i < 100 && available == 0; ++i)
+    if (FProcesses->WaitForSingleObject(info.Process, 100) != TWaitResult::TimedOut ||
+        !FProcesses->PeekNamedPipe(readEnd, available))
+      break;
+  ASSERT_EQ(available, 100u) << "the child's output never arrived";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(FProcesses->WaitForSingleObject(info.Process, 3000), TWaitResult::TimedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500))
+      << "the wait ran its whole time although output was waiting";
+  for (TProcessHandle h : {info.Process, info.Thread, readEnd, writeEnd, input}) FProcesses->CloseHandle(h);
 }
 
 TEST_F(ToolRunnerTest, LongRunningChildShowsOutputWhileItRunsAndPumpsMessages) {
@@ -228,6 +257,117 @@ class TRecordingFacade : public IProcessFacade {
  private:
   std::shared_ptr<IProcessFacade> FReal;
 };
+
+// Output as a child produces it faster than the memo takes it, which no real child does on demand: each
+// cycle finds its pieces waiting at once, and a piece is read only when the pipe says bytes are waiting.
+class TScriptedOutputFacade : public IProcessFacade {
+ public:
+  // ACycles cycles, each with APieces pieces of APieceSize bytes waiting.
+  TScriptedOutputFacade(int ACycles, int APieces, std::uint32_t APieceSize)
+      : FCycles(ACycles), FPieces(APieces), FPieceSize(APieceSize) {}
+  bool OpenNullDevice(TProcessHandle& AHandle) override { return (AHandle = 1) != 0; }
+  bool CreatePipe(TProcessHandle& AReadEnd, TProcessHandle& AWriteEnd) override {
+    AReadEnd = 2;
+    AWriteEnd = 3;
+    return true;
+  }
+  bool CreateChildProcess(const std::string&, TProcessHandle, TProcessHandle,
+                          TProcessInformation& AInfo) override {
+    AInfo.Process = 4;
+    AInfo.Thread = 5;
+    return true;
+  }
+  TWaitResult WaitForSingleObject(TProcessHandle, std::uint32_t) override {
+    if (FCyclesDone == FCycles) return TWaitResult::Signaled;
+    ++FCyclesDone;
+    FWaiting = static_cast<std::uint64_t>(FPieces) * FPieceSize;
+    return TWaitResult::TimedOut;
+  }
+  bool PeekNamedPipe(TProcessHandle, std::uint32_t& ABytesAvailable) override {
+    ABytesAvailable = static_cast<std::uint32_t>(std::min<std::uint64_t>(FWaiting, FPieceSize));
+    return true;
+  }
+  bool ReadFile(TProcessHandle, void* ABuffer, std::uint32_t ASize, std::uint32_t& ABytesRead) override {
+    if (FWaiting == 0) {
+      ReadOnEmptyPipe = true;  // a real pipe would keep the runner waiting for ever
+      return false;
+    }
+    ABytesRead = static_cast<std::uint32_t>(std::min<std::uint64_t>({FWaiting, FPieceSize, ASize}));
+    std::memset(ABuffer, 'x', ABytesRead);
+    FWaiting -= ABytesRead;
+    return true;
+  }
+  std::string OemToUtf8(const char* AText) override { return AText; }
+  bool GetExitCodeProcess(TProcessHandle, std::uint32_t& AExitCode) override { return (AExitCode = 0) == 0; }
+  bool CloseHandle(TProcessHandle) override { return true; }
+
+  bool ReadOnEmptyPipe = false;
+
+ private:
+  int FCycles, FPieces;
+  std::uint32_t FPieceSize;
+  int FCyclesDone = 0;
+  std::uint64_t FWaiting = 0;
+};
+
+// A memo that takes AMilliseconds for each entry, as a long memo of a slow control does.
+class TSlowMemo : public IStatusLines {
+ public:
+  explicit TSlowMemo(int AMilliseconds) : FMilliseconds(AMilliseconds) {}
+  void Add(const std::string& AEntry) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(FMilliseconds));
+    Lines.push_back(AEntry);
+  }
+  std::vector<std::string> Lines;
+
+ private:
+  int FMilliseconds;
+};
+
+// The window gets its messages between the blocks of a burst that keeps a cycle reading, and at the end
+// of a cycle; but not more often than every ToolPumpInterval, however often output arrives (on Linux the
+// wait ends at every arrival).
+TEST_F(ToolRunnerTest, WindowIsPumpedDuringLongBurstsButNotAtEveryArrival) {
+  struct TCase {
+    const char* Name;
+    int Cycles, Pieces;
+    std::uint32_t PieceSize;
+    int MillisecondsPerEntry;
+  };
+  const std::vector<TCase> cases = {
+      {"one long burst into a slow memo", 1, 30, ToolOutputBlockSize, 10},
+      {"one long burst into a fast memo", 1, 2000, ToolOutputBlockSize, 0},
+      {"many small pieces, each in a cycle of its own", 300, 1, 54, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScriptedOutputFacade facade(c.Cycles, c.Pieces, c.PieceSize);
+    TSlowMemo memo(c.MillisecondsPerEntry);
+    std::vector<std::size_t> entriesAtPump;
+    const auto start = std::chrono::steady_clock::now();
+    const TToolRunResult result = RunBounded(
+        facade, &memo, [&] { entriesAtPump.push_back(memo.Lines.size()); }, "tool", "args");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(result.Started);
+    EXPECT_FALSE(facade.ReadOnEmptyPipe);
+    const std::size_t outputEntries = static_cast<std::size_t>(c.Cycles) * static_cast<std::size_t>(c.Pieces);
+    ASSERT_EQ(memo.Lines.size(), 2 + outputEntries) << "one entry per block";
+    ASSERT_FALSE(entriesAtPump.empty());
+    EXPECT_EQ(entriesAtPump.back(), memo.Lines.size()) << "the last cycle lets the window show the end";
+    EXPECT_LE(entriesAtPump.size(), static_cast<std::size_t>(elapsed / ToolPumpInterval) + 1)
+        << "pumped more often than every " << ToolPumpInterval.count() << " ms";
+    if (c.MillisecondsPerEntry > 0) {
+      // Entries that take their time: after a pump, the next comes once the interval has passed.
+      const std::size_t most =
+          static_cast<std::size_t>(ToolPumpInterval.count() / c.MillisecondsPerEntry) + 1;
+      std::size_t before = 2;
+      for (std::size_t atPump : entriesAtPump) {
+        EXPECT_LE(atPump - before, most) << "entries without a pump in between";
+        before = atPump;
+      }
+    }
+  }
+}
 
 TEST_F(ToolRunnerTest, HandlesAreClosedInTheirOrderOnEveryPath) {
   {

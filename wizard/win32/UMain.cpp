@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/win32/Utf16Text.h"
 #include "wizard/win32/UApplication.h"
 
 namespace {
@@ -62,38 +61,11 @@ HICON LoadProgramIcon(int ASize) {
                                        LR_DEFAULTCOLOR | LR_SHARED));
 }
 
-// Lines of an entry end in CRLF, as the edit control breaks lines.
-std::wstring WithCrLf(const std::wstring& AText) {
-  std::wstring result;
-  result.reserve(AText.size());
-  for (std::size_t i = 0; i < AText.size(); ++i) {
-    const wchar_t c = AText[i];
-    if (c == L'\r' || c == L'\n') {
-      result += L"\r\n";
-      if (c == L'\r' && i + 1 < AText.size() && AText[i + 1] == L'\n') ++i;
-    } else {
-      result += c;
-    }
-  }
-  return result;
-}
-
 int ButtonWidth(HWND AButton) {
   return std::max(Scaled(75), static_cast<int>(MeasureWindowText(AButton).cx) + Scaled(20));
 }
 
 }  // namespace
-
-void TMemoLines::Add(const std::string& AEntry) {
-  std::wstring text = WithCrLf(WideFromUtf8(AEntry));
-  if (FHasLines) text = L"\r\n" + text;
-  FHasLines = true;
-  // Appended at the end without touching what is there, then shown.
-  const int end = GetWindowTextLengthW(FMemo);
-  SendMessageW(FMemo, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
-  SendMessageW(FMemo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-  SendMessageW(FMemo, EM_SCROLLCARET, 0, 0);
-}
 
 TFrmMain::TFrmMain(TBackupHost AHost) : FBehaviour(*this, std::move(AHost)) {
   InitializeApplication();
@@ -226,6 +198,8 @@ void TFrmMain::UpdateButtons() {
 }
 
 void TFrmMain::SetButtonEnabled(TWizardButton AButton, bool AEnabled) {
+  // A run's last lines stand in the memo before its buttons come back.
+  FStatusLines.PutPendingText();
   FEnabled[static_cast<std::size_t>(AButton)] = AEnabled;
   UpdateButtons();
 }

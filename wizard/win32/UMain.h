@@ -21,6 +21,7 @@
 #include "wizard/win32/UDialogs.h"
 #include "wizard/win32/UFileOpenDialog.h"
 #include "wizard/win32/UFonts.h"
+#include "wizard/win32/UStatusMemo.h"
 #include "wizard/win32/UWindow.h"
 #include "wizard/win32/UWrapper.h"
 
@@ -38,18 +39,6 @@ inline constexpr int kNextButtonId = 1032;
 inline constexpr int kFinishButtonId = 1033;
 inline constexpr int kCustomButtonId = 1034;
 inline constexpr int kCancelButtonId = IDCANCEL;  // Escape is Cancel
-
-// The status memo as the engine's sink: one entry per call, an empty entry an empty line; the lines
-// are joined with CRLF, appended at the end, and the memo scrolls to them.
-class TMemoLines : public IStatusLines {
- public:
-  void Attach(HWND AMemo) { FMemo = AMemo; }
-  void Add(const std::string& AEntry) override;
-
- private:
-  HWND FMemo = nullptr;
-  bool FHasLines = false;
-};
 
 class TFrmMain : public TWindow, private IWizardFace {
  public:

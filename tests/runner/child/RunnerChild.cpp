@@ -8,6 +8,8 @@
 //   hex XX...               the bytes written as hexadecimal pairs
 //   args                    each argument after "args" between brackets, one per line
 //   flood N                 N bytes in 64 KiB writes, as fast as it can
+//   gbak N [PER_MS]         N lines like gbak's verbose output (54 bytes each), one write per line; a
+//                           pause of 1 ms after every PER_MS lines (none when 0 or missing)
 //   endless                 writes lines until a write fails, then ends with 0; still writing after 30 s:
 //   ends
 //                           with 1
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -91,6 +94,19 @@ int main(int argc, char** argv) {
           left < static_cast<long>(chunk.size()) ? static_cast<std::size_t>(left) : chunk.size();
       WriteRaw(chunk.data(), n);
       left -= static_cast<long>(n);
+    }
+    return 0;
+  }
+  if (mode == "gbak") {
+    const long count = number(2, 0);
+    const long perMs = number(3, 0);
+    char line[64];
+    for (long i = 0; i < count; ++i) {
+      const int n =
+          std::snprintf(line, sizeof line, "gbak:    writing column SPALTE_%05ld for table T_%04ld\n",
+                        i % 100000, i / 20 % 10000);
+      if (!WriteRaw(line, static_cast<std::size_t>(n))) return 1;
+      if (perMs > 0 && (i + 1) % perMs == 0) SleepMs(1);
     }
     return 0;
   }

@@ -359,6 +359,29 @@ TEST_F(WizardFormTest, MemoJoinsEntriesWithCrLfKeepsEmptyLinesWrapsAndScrollsToT
   EXPECT_EQ(MemoText().substr(MemoText().size() - 11), L"\r\nZeile 299");
 }
 
+// Entries that come faster than the memo paints reach it all and in their order, also when nobody asks
+// the memo for its text: the window's timers bring them.
+TEST_F(WizardFormTest, MemoTakesEntriesThatComeQuicklyWithoutBeingAsked) {
+  TFrmMain& form = Show();
+  Click(L"&Weiter");
+  const std::wstring before = MemoText();
+  auto lines = [this] {
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof scroll;
+    scroll.fMask = SIF_RANGE;
+    return GetScrollInfo(Memo(), SB_VERT, &scroll) ? scroll.nMax + 1 : 0;
+  };
+  const int linesBefore = lines();
+  IStatusLines& memo = TFrmMainTestAccess::Memo(form);
+  std::wstring expected = before;
+  for (int i = 0; i < 2000; ++i) {
+    memo.Add("Zeile " + std::to_string(i));
+    expected += L"\r\nZeile " + std::to_wstring(i);
+  }
+  EXPECT_TRUE(PumpUntil([&] { return lines() >= linesBefore + 2000; })) << "entries stayed out of the memo";
+  EXPECT_EQ(MemoText(), expected);
+}
+
 class WizardCancelTest : public WizardFormTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void Ask(const std::string& AHow) {
