@@ -210,22 +210,6 @@ std::string SystemErrorText(int AError) {
   return result;
 }
 
-std::string AnsiToUtf8(std::string_view ABytes) {
-  if (ABytes.empty()) return std::string();
-  const int length =
-      MultiByteToWideChar(CP_ACP, 0, ABytes.data(), static_cast<int>(ABytes.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ABytes.data(), static_cast<int>(ABytes.size()), wide.data(), length);
-  return Utf8FromWide(wide);
-}
+std::string AnsiToUtf8(std::string_view ABytes) { return Utf8FromCodePage(ABytes, CP_ACP); }
 
-std::string Utf8ToAnsi(std::string_view AText) {
-  const std::wstring wide = WideFromUtf8(std::string(AText));
-  if (wide.empty()) return std::string();
-  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), result.data(), length, nullptr,
-                      nullptr);
-  return result;
-}
+std::string Utf8ToAnsi(std::string_view AText) { return CodePageFromUtf8(AText, CP_ACP); }

@@ -11,28 +11,13 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/FileSystem.h"
+#include "platform/win32/Utf16Text.h"
+
 namespace {
 
 HANDLE AsHandle(TProcessHandle AHandle) { return reinterpret_cast<HANDLE>(AHandle); }
 TProcessHandle AsId(HANDLE AHandle) { return reinterpret_cast<TProcessHandle>(AHandle); }
-
-std::wstring Widen(const std::string& AText, UINT ACodePage) {
-  if (AText.empty()) return {};
-  const int n = ::MultiByteToWideChar(ACodePage, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(ACodePage, 0, AText.data(), static_cast<int>(AText.size()), out.data(), n);
-  return out;
-}
-
-std::string ToUtf8(const std::wstring& AText) {
-  if (AText.empty()) return {};
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0,
-                                      nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), out.data(), n, nullptr,
-                        nullptr);
-  return out;
-}
 
 // Inheritable handles, no security descriptor: for the null device, the pipe and the child's process and
 // thread.
@@ -91,7 +76,7 @@ class TWin32ProcessFacade final : public IProcessFacade {
     PROCESS_INFORMATION pi;
     std::memset(&pi, 0, sizeof(pi));
     // CreateProcessW may write into the command line: it gets a buffer of its own.
-    std::wstring text = Widen(ACommandLine, CP_UTF8);
+    std::wstring text = WideFromUtf8(ACommandLine);
     std::vector<wchar_t> commandLine(text.begin(), text.end());
     commandLine.push_back(L'\0');
     if (!::CreateProcessW(nullptr, commandLine.data(), &sa, &sa, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
@@ -152,7 +137,7 @@ class TWin32ProcessFacade final : public IProcessFacade {
   std::string OemToUtf8(const char* AText) override {
     std::vector<char> ansi(std::strlen(AText) + 1, '\0');
     ::OemToCharA(AText, ansi.data());
-    return ToUtf8(Widen(std::string(ansi.data()), CP_ACP));
+    return AnsiToUtf8(ansi.data());
   }
 
   bool GetExitCodeProcess(TProcessHandle AProcess, std::uint32_t& AExitCode) override {

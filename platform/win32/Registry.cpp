@@ -4,24 +4,9 @@
 
 #include <vector>
 
+#include "platform/win32/Utf16Text.h"
+
 namespace {
-
-std::wstring WideOf(const std::string& AText) {
-  if (AText.empty()) return std::wstring();
-  int length = MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Utf8Of(const wchar_t* AText, std::size_t ALength) {
-  if (ALength == 0) return std::string();
-  int length =
-      WideCharToMultiByte(CP_UTF8, 0, AText, static_cast<int>(ALength), nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, AText, static_cast<int>(ALength), text.data(), length, nullptr, nullptr);
-  return text;
-}
 
 // The predefined roots arrive as their 32-bit numbers; HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER are
 // those numbers sign-extended.
@@ -36,7 +21,7 @@ class TWin32Registry final : public IRegistry {
   std::int32_t OpenKey(TRegKey AParent, const std::string& ASubKey, std::uint32_t AAccess,
                        TRegKey& AKey) override {
     HKEY key = nullptr;
-    LSTATUS status = RegOpenKeyExW(HandleOf(AParent), WideOf(ASubKey).c_str(), 0, AAccess, &key);
+    LSTATUS status = RegOpenKeyExW(HandleOf(AParent), WideFromUtf8(ASubKey).c_str(), 0, AAccess, &key);
     AKey = status == ERROR_SUCCESS ? reinterpret_cast<TRegKey>(key) : 0;
     return status;
   }
@@ -44,7 +29,7 @@ class TWin32Registry final : public IRegistry {
   std::int32_t CreateKey(TRegKey AParent, const std::string& ASubKey, std::uint32_t AAccess,
                          TRegKey& AKey) override {
     HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExW(HandleOf(AParent), WideOf(ASubKey).c_str(), 0, nullptr,
+    LSTATUS status = RegCreateKeyExW(HandleOf(AParent), WideFromUtf8(ASubKey).c_str(), 0, nullptr,
                                      REG_OPTION_NON_VOLATILE, AAccess, nullptr, &key, nullptr);
     AKey = status == ERROR_SUCCESS ? reinterpret_cast<TRegKey>(key) : 0;
     return status;
@@ -54,7 +39,7 @@ class TWin32Registry final : public IRegistry {
                           std::string& AText) override {
     AType = REG_NONE;
     AText.clear();
-    std::wstring name = WideOf(AName);
+    std::wstring name = WideFromUtf8(AName);
     DWORD type = REG_NONE;
     DWORD size = 0;
     LSTATUS status = RegQueryValueExW(HandleOf(AKey), name.c_str(), nullptr, &type, nullptr, &size);
@@ -77,7 +62,7 @@ class TWin32Registry final : public IRegistry {
       const auto* chars = reinterpret_cast<const wchar_t*>(data.data());
       std::size_t length = 0;
       while (length < count && chars[length] != L'\0') ++length;
-      AText = Utf8Of(chars, length);
+      AText = Utf8FromWide(chars, length);
     }
     return ERROR_SUCCESS;
   }
@@ -85,8 +70,8 @@ class TWin32Registry final : public IRegistry {
   std::int32_t SetValue(TRegKey AKey, const std::string& AName, std::uint32_t AType,
                         const std::string& AText) override {
     if (AType != REG_SZ && AType != REG_EXPAND_SZ) return ERROR_INVALID_PARAMETER;
-    std::wstring text = WideOf(AText);
-    return RegSetValueExW(HandleOf(AKey), WideOf(AName).c_str(), 0, AType,
+    std::wstring text = WideFromUtf8(AText);
+    return RegSetValueExW(HandleOf(AKey), WideFromUtf8(AName).c_str(), 0, AType,
                           reinterpret_cast<const BYTE*>(text.c_str()),
                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
   }

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "platform/win32/Utf16Text.h"
+
 namespace {
 
 constexpr UINT kCdmHideControl = 0x469;
@@ -19,14 +21,6 @@ LRESULT CALLBACK RecordSent(int ACode, WPARAM AWParam, LPARAM ALParam) {
       GRecorded.push_back({sent->hwnd, sent->message, sent->wParam, sent->lParam});
   }
   return CallNextHookEx(GHook, ACode, AWParam, ALParam);
-}
-
-std::wstring Wide(const std::string& AText) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), result.data(), length);
-  return result;
 }
 
 struct TFindDialog {
@@ -62,7 +56,7 @@ std::vector<TSentMessage> StopRecordingHideControls() {
 }
 
 TDialogAnswerer::TDialogAnswerer(const std::string& ATitle, bool AConfirm, const std::string& AName) {
-  FThread = std::thread([this, title = Wide(ATitle), AConfirm, name = Wide(AName)] {
+  FThread = std::thread([this, title = WideFromUtf8(ATitle), AConfirm, name = WideFromUtf8(AName)] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     HWND dialog = nullptr;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -4,27 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "platform/win32/Utf16Text.h"
 #include "tests/registry/RegistryArea.h"
 
 namespace {
-
-std::wstring Wide(const std::string& AText) {
-  if (AText.empty()) return std::wstring();
-  int length = MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Utf8(const std::wstring& AText) {
-  if (AText.empty()) return std::string();
-  int length = WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0,
-                                   nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, AText.data(), static_cast<int>(AText.size()), text.data(), length, nullptr,
-                      nullptr);
-  return text;
-}
 
 HKEY RootOf(TRegistryRoot ARoot) { return ARoot == HKLM ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 
@@ -43,18 +26,19 @@ class TWin32RegistryArea final : public TRegistryArea {
   void PutValue(TRegistryRoot ARoot, const std::string& APath, const std::string& AName, std::uint32_t AType,
                 const std::vector<std::uint8_t>& AData) override {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(RootOf(ARoot), Wide(APath).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    ASSERT_EQ(RegCreateKeyExW(RootOf(ARoot), WideFromUtf8(APath).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                               KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    LSTATUS status =
-        RegSetValueExW(key, Wide(AName).c_str(), 0, AType, AData.data(), static_cast<DWORD>(AData.size()));
+    LSTATUS status = RegSetValueExW(key, WideFromUtf8(AName).c_str(), 0, AType, AData.data(),
+                                    static_cast<DWORD>(AData.size()));
     RegCloseKey(key);
     ASSERT_EQ(status, ERROR_SUCCESS);
   }
 
   bool KeyExists(TRegistryRoot ARoot, const std::string& APath) override {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(RootOf(ARoot), Wide(APath).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(RootOf(ARoot), WideFromUtf8(APath).c_str(), 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS) {
       return false;
     }
     RegCloseKey(key);
@@ -64,18 +48,19 @@ class TWin32RegistryArea final : public TRegistryArea {
   TStoredValue GetValue(TRegistryRoot ARoot, const std::string& APath, const std::string& AName) override {
     TStoredValue value;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(RootOf(ARoot), Wide(APath).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(RootOf(ARoot), WideFromUtf8(APath).c_str(), 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS) {
       return value;
     }
     DWORD type = 0;
     DWORD size = 0;
-    std::wstring name = Wide(AName);
+    std::wstring name = WideFromUtf8(AName);
     if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
       std::vector<BYTE> data(size + sizeof(wchar_t), 0);
       value.Exists = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &size) == ERROR_SUCCESS;
       value.Type = type;
       if (type == REG_SZ || type == REG_EXPAND_SZ)
-        value.Text = Utf8(reinterpret_cast<const wchar_t*>(data.data()));
+        value.Text = Utf8FromWide(reinterpret_cast<const wchar_t*>(data.data()));
     }
     RegCloseKey(key);
     return value;
@@ -92,16 +77,16 @@ class TWin32RegistryArea final : public TRegistryArea {
   // first, non-volatile: made with it, they would be volatile too and refuse the other tests' keys.
   void RefuseKeysBelow(TRegistryRoot ARoot, const std::string& APath) override {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(RootOf(ARoot), Wide(APath.substr(0, APath.rfind('\\'))).c_str(), 0, nullptr,
-                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(RootOf(ARoot), WideFromUtf8(APath.substr(0, APath.rfind('\\'))).c_str(), 0,
+                              nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExW(RootOf(ARoot), Wide(APath).c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+    ASSERT_EQ(RegCreateKeyExW(RootOf(ARoot), WideFromUtf8(APath).c_str(), 0, nullptr, REG_OPTION_VOLATILE,
                               KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(key);
     HKEY probe = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(RootOf(ARoot), Wide(APath + "\\Probe").c_str(), 0, nullptr,
+    ASSERT_EQ(RegCreateKeyExW(RootOf(ARoot), WideFromUtf8(APath + "\\Probe").c_str(), 0, nullptr,
                               REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &probe, nullptr),
               ERROR_CHILD_MUST_BE_VOLATILE);
   }
@@ -109,7 +94,7 @@ class TWin32RegistryArea final : public TRegistryArea {
  private:
   void SetAccess(TRegistryRoot ARoot, const std::string& APath, DWORD AAccess) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(RootOf(ARoot), Wide(APath).c_str(), 0, WRITE_DAC, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(RootOf(ARoot), WideFromUtf8(APath).c_str(), 0, WRITE_DAC, &key), ERROR_SUCCESS);
     EXPLICIT_ACCESSW entry{};
     entry.grfAccessPermissions = AAccess;
     entry.grfAccessMode = SET_ACCESS;
@@ -131,14 +116,14 @@ class TWin32RegistryArea final : public TRegistryArea {
     for (TRegistryRoot root : {HKLM, HKCU}) {
       // The owner may always change the access list, also of a key locked by an aborted run.
       HKEY locked = nullptr;
-      if (RegOpenKeyExW(RootOf(root), Wide(Base(root) + kLockedKey).c_str(), 0, WRITE_DAC, &locked) ==
+      if (RegOpenKeyExW(RootOf(root), WideFromUtf8(Base(root) + kLockedKey).c_str(), 0, WRITE_DAC, &locked) ==
           ERROR_SUCCESS) {
         SetSecurityInfo(locked, SE_REGISTRY_KEY,
                         DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
                         nullptr, nullptr);
         RegCloseKey(locked);
       }
-      RegDeleteTreeW(RootOf(root), Wide(Base(root)).c_str());
+      RegDeleteTreeW(RootOf(root), WideFromUtf8(Base(root)).c_str());
     }
   }
 

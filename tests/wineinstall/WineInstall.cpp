@@ -6,9 +6,9 @@
 //
 // Run it under Wine (build/windows/wine-run.sh brantmoor_wine_install.exe ...). It takes its stand-ins
 // from its own folder (fbclient.dll, icuuc30.dll, brantmoor_standin_tool.exe, brantmoor_test_service.exe,
-// all built into build/windows/wineinstall/). <folder> is a Windows path (C:\..., or Z:\... for a Linux folder);
-// it must be missing, empty, or an installation laid out before, also one that a setup or removal left
-// half made. Setup removes any earlier installation first (services, registry values, the folder), so it
+// all built into build/windows/wineinstall/). <folder> is a Windows path (C:\..., or Z:\... for a Linux
+// folder); it must be missing, empty, or an installation laid out before, also one that a setup or removal
+// left half made. Setup removes any earlier installation first (services, registry values, the folder), so it
 // can run again and again. Before either verb changes anything it checks that no file or folder of the
 // installation is in use (a program started from it, a DLL loaded from it, a file held open): then it
 // refuses and leaves everything as it is. One installation per prefix: the registry key and the service
@@ -373,7 +373,7 @@ void Setup(const TLayout& ALayout, const TOptions& AOptions, const std::string& 
     if (!missing) Write(path, DatabaseFileText(database.Content));
     aliases += database.Alias + "=" + path + database.Comment + "\r\n";
   }
-  if (!AOptions.NoAliases) Write(ALayout.Firebird + "aliases.conf", ToCodePage(aliases, CP_ACP));
+  if (!AOptions.NoAliases) Write(ALayout.Firebird + "aliases.conf", CodePageFromUtf8(aliases, CP_ACP));
 
   TServerConfig server;
   server.Port = 3051;

@@ -89,8 +89,7 @@ TEST(WineInstallationLayout, SetsUpAgainAndAgainAndRemovesEverything) {
   // The alias file is in the ANSI code page, as the product writes it.
   const auto aliases = standin::ReadFileBytes(first->Firebird + "aliases.conf");
   ASSERT_TRUE(aliases);
-  EXPECT_THAT(*aliases,
-              HasSubstr("Archiv=" + standin::ToCodePage(first->Database("Archiv"), CP_ACP) + "\r\n"));
+  EXPECT_THAT(*aliases, HasSubstr("Archiv=" + CodePageFromUtf8(first->Database("Archiv"), CP_ACP) + "\r\n"));
   EXPECT_THAT(*aliases, HasSubstr("Mobil=" + first->Database("Mobil") + " # Mobile Erfassung\r\n"));
 
   first.reset();  // removes it
@@ -343,7 +342,7 @@ TEST_F(StandInClientLibrary, LongProcessPathKeepsItsEnd) {
   auto connection = Connect(settings);
   const std::vector<std::string> fields = standin::SplitFields(Installation.ServerLog().at(0), '|');
   ASSERT_EQ(fields.size(), 6u);
-  EXPECT_EQ(standin::ToCodePage(fields[5], CP_ACP).size(), 255u);  // in the ANSI code page the client got
+  EXPECT_EQ(CodePageFromUtf8(fields[5], CP_ACP).size(), 255u);  // in the ANSI code page the client got
   EXPECT_THAT(fields[5], ::testing::EndsWith(std::string(200, 'x') + tail));
 }
 
@@ -508,7 +507,7 @@ TEST_F(StandInClientLibrary, ShutdownStateFollowsGfix) {
   const wineinstall::TRunResult again = run({"-shut", "-force", "0"});
   EXPECT_EQ(again.ExitCode, 1u);
   EXPECT_THAT(again.Output, HasSubstr("Target shutdown mode is invalid for database \"" +
-                                      standin::ToCodePage(database, CP_OEMCP) + "\""));
+                                      CodePageFromUtf8(database, CP_OEMCP) + "\""));
 
   standin::WriteFileBytes(Installation.State + "tools.fail", "online Zeiterfassung.fdb\r\n");
   const wineinstall::TRunResult failed = run({"-online"});

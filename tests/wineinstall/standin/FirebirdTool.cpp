@@ -31,7 +31,7 @@ struct TCall {
 };
 
 void Write(DWORD AHandle, const std::string& AText) {
-  const std::string oem = ToCodePage(AText, CP_OEMCP);
+  const std::string oem = CodePageFromUtf8(AText, CP_OEMCP);
   DWORD written = 0;
   WriteFile(GetStdHandle(AHandle), oem.data(), static_cast<DWORD>(oem.size()), &written, nullptr);
 }

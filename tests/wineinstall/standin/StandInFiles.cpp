@@ -35,26 +35,6 @@ std::optional<std::string> FieldValue(const std::string& AText) {
 
 }  // namespace
 
-std::string FromCodePage(const std::string& AText, UINT ACodePage) {
-  if (AText.empty()) return {};
-  const int length =
-      MultiByteToWideChar(ACodePage, 0, AText.data(), static_cast<int>(AText.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(ACodePage, 0, AText.data(), static_cast<int>(AText.size()), wide.data(), length);
-  return Utf8FromWide(wide);
-}
-
-std::string ToCodePage(const std::string& AUtf8, UINT ACodePage) {
-  const std::wstring wide = WideFromUtf8(AUtf8);
-  if (wide.empty()) return {};
-  const int length = WideCharToMultiByte(ACodePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(ACodePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr,
-                      nullptr);
-  return text;
-}
-
 bool SameTextIgnoringCase(const std::string& A, const std::string& B) { return Lowered(A) == Lowered(B); }
 
 std::string Trimmed(const std::string& AText) {
@@ -199,7 +179,7 @@ std::vector<TAlias> ReadAliasFile(const std::string& AFirebirdFolder) {
   auto content = ReadFileBytes(AFirebirdFolder + "aliases.conf");
   if (!content) return aliases;
   const bool utf8 = content->rfind("\xEF\xBB\xBF", 0) == 0;
-  const std::string text = utf8 ? content->substr(3) : FromCodePage(*content, CP_ACP);
+  const std::string text = utf8 ? content->substr(3) : Utf8FromCodePage(*content, CP_ACP);
   for (const std::string& rawLine : SplitFields(text, '\n')) {
     const std::string line = Trimmed(rawLine.substr(0, rawLine.find('#')));
     const auto equals = line.find('=');

@@ -31,9 +31,6 @@ namespace standin {
 
 // --- texts -----------------------------------------------------------------------------------------
 
-// Between UTF-8 and an 8-bit code page (CP_ACP, CP_OEMCP).
-std::string FromCodePage(const std::string& AText, UINT ACodePage);
-std::string ToCodePage(const std::string& AUtf8, UINT ACodePage);
 bool SameTextIgnoringCase(const std::string& A, const std::string& B);
 std::string Trimmed(const std::string& AText);
 std::vector<std::string> SplitFields(const std::string& ALine, char ASeparator);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BoxAnswerer.h"
+#include "platform/win32/Utf16Text.h"
 #include "wizard/win32/UApplication.h"
 #include "wizard/win32/UFonts.h"
 #include "wizard/win32/UMain.h"
@@ -35,12 +36,7 @@ inline std::wstring Joined(const std::vector<std::string>& ALines) {
   std::wstring text;
   for (std::size_t i = 0; i < ALines.size(); ++i) {
     if (i) text += L"\r\n";
-    const std::string& line = ALines[i];
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), wide.data(), length);
-    text += wide;
+    text += WideFromUtf8(ALines[i]);
   }
   return text;
 }
