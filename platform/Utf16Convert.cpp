@@ -1,6 +1,7 @@
 #include "platform/Utf16Convert.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -107,6 +108,26 @@ std::string SanitizeUtf8(std::string_view AText) {
   std::string result;
   result.reserve(AText.size());
   std::size_t pos = 0;
-  while (pos < AText.size()) AppendUtf8(result, DecodeUtf8(AText, pos));
+  while (pos < AText.size()) {
+    // Console output runs through here, and it is mostly ASCII: taken over in runs, 32 bytes at a time.
+    const std::size_t start = pos;
+    while (AText.size() - pos >= 32) {
+      std::uint64_t words[4];
+      std::memcpy(words, AText.data() + pos, 32);
+      if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) break;
+      pos += 32;
+    }
+    while (pos < AText.size() && static_cast<std::uint8_t>(AText[pos]) < 0x80) ++pos;
+    result.append(AText, start, pos - start);
+    if (pos == AText.size()) break;
+    // A valid sequence is copied as it stands; an invalid byte, the only thing that is passed alone, is
+    // U+FFFD.
+    const std::size_t lead = pos;
+    const char32_t cp = DecodeUtf8(AText, pos);
+    if (pos - lead > 1)
+      result.append(AText, lead, pos - lead);
+    else
+      AppendUtf8(result, cp);
+  }
   return result;
 }

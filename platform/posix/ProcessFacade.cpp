@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/CommandLineSplit.h"
+#include "platform/Utf16Convert.h"
 
 extern char** environ;
 
@@ -65,33 +66,6 @@ std::uint32_t ExitCodeOf(int AStatus) {
   if (WIFEXITED(AStatus)) return static_cast<std::uint32_t>(WEXITSTATUS(AStatus));
   if (WIFSIGNALED(AStatus)) return 128u + static_cast<std::uint32_t>(WTERMSIG(AStatus));
   return 0;
-}
-
-void AppendReplacement(std::string& AOut) { AOut += "\xEF\xBF\xBD"; }
-
-// Length of the well-formed UTF-8 sequence at AText (at most AEnd), 0 when it is not one.
-std::size_t Utf8SequenceLength(const unsigned char* AText, const unsigned char* AEnd) {
-  const unsigned char c = AText[0];
-  std::size_t len;
-  unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(AEnd - AText) < len) return 0;
-  if (AText[1] < lo || AText[1] > hi) return 0;
-  for (std::size_t k = 2; k < len; ++k)
-    if ((AText[k] & 0xC0) != 0x80) return 0;
-  return len;
 }
 
 class TPosixProcessFacade final : public IProcessFacade {
@@ -267,34 +241,7 @@ class TPosixProcessFacade final : public IProcessFacade {
   }
 
   // Console output is UTF-8 here: taken as it is, each ill-formed byte shown as U+FFFD.
-  std::string OemToUtf8(const char* AText) override {
-    std::string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(AText);
-    const unsigned char* end = p + std::strlen(AText);
-    out.reserve(static_cast<std::size_t>(end - p));
-    while (p < end) {
-      const unsigned char* start = p;
-      // Console output is mostly ASCII: step over it 32 bytes at a time.
-      while (end - p >= 32) {
-        std::uint64_t w[4];
-        std::memcpy(w, p, 32);
-        if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) break;
-        p += 32;
-      }
-      while (p < end && *p < 0x80) ++p;
-      out.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
-      if (p == end) break;
-      const std::size_t len = Utf8SequenceLength(p, end);
-      if (len == 0) {
-        AppendReplacement(out);
-        ++p;
-      } else {
-        out.append(reinterpret_cast<const char*>(p), len);
-        p += len;
-      }
-    }
-    return out;
-  }
+  std::string OemToUtf8(const char* AText) override { return SanitizeUtf8(AText); }
 
   bool GetExitCodeProcess(TProcessHandle AProcess, std::uint32_t& AExitCode) override {
     std::lock_guard<std::mutex> lock(FMutex);
