@@ -4,7 +4,7 @@
 
 #include <string>
 
-// True when the two names (UTF-8) are the same after mapping every character to its simple upper-case
-// form, over the whole Unicode range (ß stays ß, so "Straße" and "STRASSE" differ). Windows: an ordinal
-// comparison of the UTF-16 texts that ignores case; Linux: the same mapping, code point by code point.
+// True when the two names (UTF-8) are the same once each UTF-16 unit is upper-cased as Windows does it
+// (ß stays ß, so "Straße" and "STRASSE" differ). Windows: an ordinal comparison of the UTF-16 texts that
+// ignores case; Linux: the same table (platform/posix/WindowsCase.h).
 bool SameFileName(const std::string& AFirst, const std::string& ASecond);

@@ -5,22 +5,11 @@
 #include <utility>
 
 #include "platform/Utf16Convert.h"
+#include "platform/posix/WindowsCase.h"
 
 namespace {
 
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
-
-char32_t FoldCodePoint(char32_t c) {
-  if (c >= 'a' && c <= 'z') return c - 0x20;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-  if (c == 0xFF) return 0x178;
-  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~char32_t{1};
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : c - 1;
-  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;
-  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
-  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-  return c;
-}
 
 std::string TrimLeft(const std::string& AText) {
   std::size_t start = AText.find_first_not_of(" \t");
@@ -254,12 +243,7 @@ bool EndsOpen(const std::vector<std::string>& ALines) {
 
 }  // namespace
 
-std::string FoldRegistryName(const std::string& AText) {
-  // Every letter the registry folds lies in the basic plane, so folding the UTF-16 units is enough.
-  std::u16string units = Utf8ToUtf16(AText);
-  for (char16_t& unit : units) unit = static_cast<char16_t>(FoldCodePoint(unit));
-  return Utf16ToUtf8(units);
-}
+std::string FoldRegistryName(const std::string& AText) { return Utf16ToUtf8(WindowsUpperCase(AText)); }
 
 std::vector<std::uint8_t> Utf16LeOf(const std::string& AText) {
   std::vector<std::uint8_t> data;

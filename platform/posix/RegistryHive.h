@@ -55,7 +55,7 @@ class THive {
   std::string FLineEnd = "\n";
 };
 
-// Registry name comparison: upper case of the letters the registry folds (Latin, Greek, Cyrillic).
+// Registry name comparison: the name as Windows upper-cases it (WindowsCase.h), in UTF-8.
 std::string FoldRegistryName(const std::string& AText);
 // UTF-8 <-> UTF-16LE bytes; invalid sequences become U+FFFD.
 std::vector<std::uint8_t> Utf16LeOf(const std::string& AText);

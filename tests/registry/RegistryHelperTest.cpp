@@ -101,6 +101,40 @@ TEST_F(RegistryHelperTest, KeyPathForms) {
   }
 }
 
+// Names match as Windows matches them: each letter of the basic plane whose upper-case form leads back to
+// it, whatever its script, and nothing else (no dotless i, final sigma, micro sign or title-case digraph,
+// no sharp s to SS, nothing beyond the basic plane).
+TEST_F(RegistryHelperTest, NamesMatchAsWindowsMatchesThem) {
+  struct TCase {
+    const char* Stored;
+    const char* Asked;
+    bool Found;
+  };
+  const TCase cases[] = {
+      {"Ärger", "äRGER", true},
+      {"ǎ", "Ǎ", true},                // Latin Extended-B
+      {"άλφα", "ΆΛΦΑ", true},          // accented Greek
+      {"ѣ", "Ѣ", true},                // historic Cyrillic
+      {"ｗｅｒｔ", "ＷＥＲＴ", true},  // full-width Latin
+      {"ı", "I", false},
+      {"ς", "σ", false},
+      {"µ", "μ", false},
+      {"ǅ", "Ǆ", false},
+      {"𐐨", "𐐀", false},
+      {"ß", "SS", false},
+  };
+  for (TRegistryRoot root : kRoots) {
+    const std::string key = Base(root) + "\\Namen";
+    for (const TCase& c : cases) FArea->PutValue(root, key, c.Stored, kRegSz, TextData(u"gefunden"));
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(RootName(root)) + " '" + c.Stored + "' as '" + c.Asked + "'");
+      EXPECT_EQ(TRegistryHelper::ReadKey(root, key, c.Asked), c.Found ? "gefunden" : "");
+    }
+    FArea->PutValue(root, Base(root) + "\\Ǎrger ά", "Wert", kRegSz, TextData(u"im Schlüssel"));
+    EXPECT_EQ(TRegistryHelper::ReadKey(root, Base(root) + "\\ǎRGER Ά", "Wert"), "im Schlüssel");
+  }
+}
+
 TEST_F(RegistryHelperTest, HivesAreApart) {
   FArea->PutValue(HKLM, Base(HKLM) + "\\Produkt", "Path", kRegSz, TextData(u"C:\\Maschine"));
   FArea->PutValue(HKCU, Base(HKCU) + "\\Produkt", "Path", kRegSz, TextData(u"C:\\Benutzer"));
