@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWizardPage>
 
+#include "wizard/FormTexts.h"
 #include "wizard/qt/UFileOpenDialog.h"
 #include "wizard/qt/UWrapper.h"
 
@@ -16,14 +17,20 @@ namespace {
 constexpr int kPageWillkommen = 0;
 constexpr int kPageStatus = 1;
 
+// The wizard's font where it exists; the nearest sans serif elsewhere.
+QStringList WizardFontFamilies() {
+  return {QString::fromUtf8(kWizardFontFamily), QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")};
+}
+
 QFont WizardFont() {
-  // Segoe UI where it exists; the nearest sans serif elsewhere.
   QFont font;
-  font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-  font.setPointSize(9);
+  font.setFamilies(WizardFontFamilies());
+  font.setPointSize(kWizardFontPoints);
   font.setStyleHint(QFont::SansSerif);
   return font;
 }
+
+QString Text(const char* AText) { return QString::fromUtf8(AText); }
 
 template <typename T>
 T* Named(T* AObject, const char* AName) {
@@ -50,7 +57,7 @@ TFrmMain::TFrmMain(QWidget* AParent) : QWizard(AParent) {
   setObjectName(QStringLiteral("FrmMain"));
   dxWizard = this;
   setWizardStyle(QWizard::ModernStyle);
-  setWindowTitle(QStringLiteral("Brantmoor V4"));
+  setWindowTitle(Text(kFormCaption));
   setSizeGripEnabled(true);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
@@ -58,29 +65,28 @@ TFrmMain::TFrmMain(QWidget* AParent) : QWizard(AParent) {
 
   setOptions(QWizard::HaveFinishButtonOnEarlyPages | QWizard::HaveNextButtonOnLastPage |
              QWizard::HaveCustomButton1);
-  setButtonText(QWizard::BackButton, QStringLiteral("&Zurück"));
-  setButtonText(QWizard::NextButton, QStringLiteral("&Weiter"));
-  setButtonText(QWizard::CancelButton, QStringLiteral("&Abbruch"));
-  setButtonText(QWizard::FinishButton, QStringLiteral("&Fertig"));
-  setButtonText(QWizard::HelpButton, QStringLiteral("&Hilfe"));
-  setButtonText(QWizard::CustomButton1, QStringLiteral("Backuppfad wählen"));
+  setButtonText(QWizard::BackButton, Text(kBackCaption));
+  setButtonText(QWizard::NextButton, Text(kNextCaption));
+  setButtonText(QWizard::CancelButton, Text(kCancelCaption));
+  setButtonText(QWizard::FinishButton, Text(kFinishCaption));
+  setButtonText(QWizard::HelpButton, Text(kHelpCaption));
+  setButtonText(QWizard::CustomButton1, Text(kCustomButtonCaption));
   button(QWizard::HelpButton)->setEnabled(false);
   button(QWizard::HelpButton)->setVisible(false);
-  button(QWizard::CustomButton1)->setFixedWidth(120);
+  button(QWizard::CustomButton1)->setFixedWidth(kCustomButtonWidth);
   setButtonLayout({QWizard::CustomButton1, QWizard::Stretch, QWizard::BackButton, QWizard::NextButton,
                    QWizard::FinishButton, QWizard::CancelButton});
 
   // Page 1: the welcome page with its four notes.
   dxWillkommen = Named(new QWizardPage, "dxWillkommen");
-  dxWillkommen->setTitle(QStringLiteral("Herzlich Willkommen!"));
-  dxWillkommen->setSubTitle(QStringLiteral(
-      "Das Programm hilft Ihnen bei der Migrierung Ihrer Datenbanken aus der Version 4 in die Version 5."));
+  dxWillkommen->setTitle(Text(PageTexts(TWizardPage::dxWillkommen).Title));
+  dxWillkommen->setSubTitle(Text(PageTexts(TWizardPage::dxWillkommen).Description));
   dxWillkommen->setFinalPage(true);  // Finish closes the wizard from the first page too
 
   // Page 2: the status memo.
   dxStatus = Named(new QWizardPage, "dxStatus");
-  dxStatus->setTitle(QStringLiteral("Sicherung"));
-  dxStatus->setSubTitle(QStringLiteral("Sicherung der Datenbanken."));
+  dxStatus->setTitle(Text(PageTexts(TWizardPage::dxStatus).Title));
+  dxStatus->setSubTitle(Text(PageTexts(TWizardPage::dxStatus).Description));
 
   auto* statusPageLayout = new QVBoxLayout(dxStatus);
   statusPageLayout->setContentsMargins(0, 0, 0, 0);
@@ -109,27 +115,21 @@ TFrmMain::TFrmMain(QWidget* AParent) : QWizard(AParent) {
   auto makeNote = [this](QHBoxLayout*& AItem, const char* AItemName, TcxZibLabel*& ALabel,
                          const char* ALabelName, const char* ACaption) {
     AItem = Named(new QHBoxLayout, AItemName);
-    ALabel = Named(new TcxZibLabel(QString::fromUtf8(ACaption), dxl2), ALabelName);
+    ALabel = Named(new TcxZibLabel(Text(ACaption), dxl2), ALabelName);
     ALabel->SetWordWrap(false);
     ALabel->Style().HotTrack = false;
     // Set attribute by attribute, as a stored form does: the look-and-feel stays the default one.
-    ALabel->Font().setFamilies(
-        {QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-    ALabel->Font().setPointSize(9);
+    ALabel->Font().setFamilies(WizardFontFamilies());
+    ALabel->Font().setPointSize(kWizardFontPoints);
     ALabel->Font().setStyleHint(QFont::SansSerif);
     AItem->addWidget(ALabel);
     dxlLayoutControl1Group_Root1->addLayout(AItem);
   };
-  makeNote(dxlSicherungInfo1, "dxlSicherungInfo1", cxZibSicherungInfo1, "cxZibSicherungInfo1",
-           "Bitte stellen Sie sicher, dass alle Anwendungen der Zeiterfassung geschlossen sind.");
-  makeNote(dxlSicherungInfo2, "dxlSicherungInfo2", cxZibSicherungInfo2, "cxZibSicherungInfo2",
-           "Die bestehende Datenbank der Version 4 wird nicht verändert.");
+  makeNote(dxlSicherungInfo1, "dxlSicherungInfo1", cxZibSicherungInfo1, "cxZibSicherungInfo1", kNotes[0]);
+  makeNote(dxlSicherungInfo2, "dxlSicherungInfo2", cxZibSicherungInfo2, "cxZibSicherungInfo2", kNotes[1]);
   dxlSicherungInfo2->setAlignment(cxZibSicherungInfo2, Qt::AlignLeft);
-  makeNote(dxlSicherungInfo3, "dxlSicherungInfo3", cxZibSicherungInfo3, "cxZibSicherungInfo3",
-           "Es wird aus der Datenbank der Version 4 eine Backupdatei zur Wiederherstellung in der Version 5 "
-           "erzeugt.");
-  makeNote(dxlSicherungInfo4, "dxlSicherungInfo4", cxZibSicherungInfo4, "cxZibSicherungInfo4",
-           "Trotzdem sollten Sie eine regelmäßige und aktuelle Sicherung ihrer Daten vorhalten können.");
+  makeNote(dxlSicherungInfo3, "dxlSicherungInfo3", cxZibSicherungInfo3, "cxZibSicherungInfo3", kNotes[2]);
+  makeNote(dxlSicherungInfo4, "dxlSicherungInfo4", cxZibSicherungInfo4, "cxZibSicherungInfo4", kNotes[3]);
   cxZibSicherungInfo4->setContentsMargins(3, 3, 3, 3);
   dxlLayoutControl1Group_Root1->addStretch(1);
 
@@ -146,7 +146,7 @@ TFrmMain::TFrmMain(QWidget* AParent) : QWizard(AParent) {
     if (AWhich == QWizard::CustomButton1) FBehaviour.dxWizardCustomButton0Click();
   });
 
-  resize(635, 333);
+  resize(kFormClientWidth, kFormClientHeight);
 }
 
 TFrmMain::~TFrmMain() { FBehaviour.FormDestroy(); }

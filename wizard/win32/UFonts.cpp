@@ -1,5 +1,8 @@
 #include "wizard/win32/UFonts.h"
 
+#include "platform/win32/Utf16Text.h"
+#include "wizard/FormTexts.h"
+
 namespace {
 
 int CALLBACK NoteFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM AFound) {
@@ -30,13 +33,14 @@ int ScreenDpi() {
 int Scaled(int APixels) { return MulDiv(APixels, ScreenDpi(), 96); }
 
 LOGFONTW WizardFont() {
-  if (FontFamilyExists(L"Segoe UI")) {
+  const std::wstring family = WideFromUtf8(kWizardFontFamily);
+  if (FontFamilyExists(family.c_str())) {
     LOGFONTW font{};
-    font.lfHeight = -MulDiv(9, ScreenDpi(), 72);
+    font.lfHeight = -MulDiv(kWizardFontPoints, ScreenDpi(), 72);
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = DEFAULT_QUALITY;
-    lstrcpynW(font.lfFaceName, L"Segoe UI", LF_FACESIZE);
+    lstrcpynW(font.lfFaceName, family.c_str(), LF_FACESIZE);
     return font;
   }
   NONCLIENTMETRICSW metrics{};

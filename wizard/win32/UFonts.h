@@ -11,7 +11,7 @@ int ScreenDpi();
 // A size at 96 pixels per inch, at the screen's resolution.
 int Scaled(int APixels);
 
-// "Segoe UI" 9 pt where it exists, else the system's message font.
+// The wizard's font (FormTexts.h) where it exists, else the system's message font.
 LOGFONTW WizardFont();
 
 // A font object of our own, freed with its holder.

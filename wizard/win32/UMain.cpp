@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/win32/Utf16Text.h"
+#include "wizard/FormTexts.h"
 #include "wizard/win32/UApplication.h"
 
 namespace {
@@ -24,26 +26,6 @@ constexpr int kDescriptionLeft = 30;
 constexpr int kNoteLeft = 12;
 constexpr int kNoteTop = 12;
 constexpr int kMemoGap = 8;
-
-struct TPageTexts {
-  const wchar_t* Title;
-  const wchar_t* Description;
-};
-
-TPageTexts TextsOf(TWizardPage APage) {
-  if (APage == TWizardPage::dxStatus) return {L"Sicherung", L"Sicherung der Datenbanken."};
-  return {
-      L"Herzlich Willkommen!",
-      L"Das Programm hilft Ihnen bei der Migrierung Ihrer Datenbanken aus der Version 4 in die Version 5."};
-}
-
-const wchar_t* const kNotes[] = {
-    L"Bitte stellen Sie sicher, dass alle Anwendungen der Zeiterfassung geschlossen sind.",
-    L"Die bestehende Datenbank der Version 4 wird nicht verändert.",
-    L"Es wird aus der Datenbank der Version 4 eine Backupdatei zur Wiederherstellung in der Version 5 "
-    L"erzeugt.",
-    L"Trotzdem sollten Sie eine regelmäßige und aktuelle Sicherung ihrer Daten vorhalten können.",
-};
 
 // The read-only memo leaves Tab, Return and Escape to the dialog keyboard (a multi-line edit would keep
 // them all), so the focus can leave it and Return and Escape work as on the buttons.
@@ -77,11 +59,11 @@ TFrmMain::TFrmMain(TBackupHost AHost) : FBehaviour(*this, std::move(AHost)) {
   HICON bigIcon = LoadProgramIcon(GetSystemMetrics(SM_CXICON));
   HICON smallIcon = LoadProgramIcon(GetSystemMetrics(SM_CXSMICON));
 
-  RECT frame{0, 0, Scaled(635), Scaled(333)};
+  RECT frame{0, 0, Scaled(kFormClientWidth), Scaled(kFormClientHeight)};
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
-  CreateHandle(kFormClassName, L"Brantmoor V4", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
-               CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-               bigIcon, smallIcon);
+  CreateHandle(kFormClassName, WideFromUtf8(kFormCaption), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+               WS_EX_CONTROLPARENT, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+               frame.bottom - frame.top, nullptr, bigIcon, smallIcon);
   dxWizard = Handle();
   SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
   SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
@@ -95,21 +77,20 @@ TFrmMain::~TFrmMain() {
   if (Handle()) DestroyWindow(Handle());
 }
 
-HWND TFrmMain::CreateControl(const wchar_t* AClass, const wchar_t* AText, DWORD AStyle, int AId,
-                             HFONT AFont) {
-  HWND control =
-      CreateWindowExW(0, AClass, AText, WS_CHILD | AStyle, 0, 0, 0, 0, Handle(),
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(AId)), GetModuleHandleW(nullptr), nullptr);
+HWND TFrmMain::CreateControl(const wchar_t* AClass, const char* AText, DWORD AStyle, int AId, HFONT AFont) {
+  HWND control = CreateWindowExW(0, AClass, AText ? WideFromUtf8(AText).c_str() : nullptr, WS_CHILD | AStyle,
+                                 0, 0, 0, 0, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(AId)),
+                                 GetModuleHandleW(nullptr), nullptr);
   if (!control) throw std::runtime_error("Ein Steuerelement des Assistenten konnte nicht angelegt werden.");
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(AFont), FALSE);
   return control;
 }
 
 void TFrmMain::CreateControls() {
-  FTitle = CreateControl(L"STATIC", L"", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, kHeaderTitleId,
+  FTitle = CreateControl(L"STATIC", "", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, kHeaderTitleId,
                          FTitleFont.Get());
   FDescription =
-      CreateControl(L"STATIC", L"", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kHeaderDescriptionId, FFont.Get());
+      CreateControl(L"STATIC", "", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kHeaderDescriptionId, FFont.Get());
   FIconControl = CreateControl(L"STATIC", nullptr, WS_VISIBLE | SS_ICON, kHeaderIconId, nullptr);
   SendMessageW(FIconControl, STM_SETICON, reinterpret_cast<WPARAM>(FIcon), 0);
 
@@ -118,7 +99,7 @@ void TFrmMain::CreateControls() {
                                            &cxZibSicherungInfo4};
   const LOGFONTW font = WizardFont();
   for (int i = 0; i < 4; ++i) {
-    auto label = std::make_unique<TcxZibLabel>(Handle(), kFirstNoteId + i, kNotes[i]);
+    auto label = std::make_unique<TcxZibLabel>(Handle(), kFirstNoteId + i, WideFromUtf8(kNotes[i]));
     label->SetWordWrap(false);
     label->Style().HotTrack = false;
     lstrcpynW(label->Font().lfFaceName, font.lfFaceName, LF_FACESIZE);
@@ -131,7 +112,7 @@ void TFrmMain::CreateControls() {
   }
 
   // Page 2's memo; in the tab order before the buttons.
-  cxmStatus = CreateControl(L"EDIT", L"",
+  cxmStatus = CreateControl(L"EDIT", "",
                             WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                             kStatusMemoId, FFont.Get());
   SetWindowLongW(cxmStatus, GWL_EXSTYLE, GetWindowLongW(cxmStatus, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
@@ -143,11 +124,11 @@ void TFrmMain::CreateControls() {
   FStatusLines.Attach(cxmStatus);
 
   const DWORD button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-  FCustom = CreateControl(L"BUTTON", L"Backuppfad wählen", button, kCustomButtonId, FFont.Get());
-  FBack = CreateControl(L"BUTTON", L"&Zurück", button, kBackButtonId, FFont.Get());
-  FNext = CreateControl(L"BUTTON", L"&Weiter", button, kNextButtonId, FFont.Get());
-  FFinish = CreateControl(L"BUTTON", L"&Fertig", button, kFinishButtonId, FFont.Get());
-  FCancel = CreateControl(L"BUTTON", L"&Abbruch", button, kCancelButtonId, FFont.Get());
+  FCustom = CreateControl(L"BUTTON", kCustomButtonCaption, button, kCustomButtonId, FFont.Get());
+  FBack = CreateControl(L"BUTTON", kBackCaption, button, kBackButtonId, FFont.Get());
+  FNext = CreateControl(L"BUTTON", kNextCaption, button, kNextButtonId, FFont.Get());
+  FFinish = CreateControl(L"BUTTON", kFinishCaption, button, kFinishButtonId, FFont.Get());
+  FCancel = CreateControl(L"BUTTON", kCancelCaption, button, kCancelButtonId, FFont.Get());
 }
 
 void TFrmMain::Show(int AShowCommand) {
@@ -162,9 +143,9 @@ void TFrmMain::SetActivePage(TWizardPage APage) {
                              cxZibSicherungInfo4.get()})
     ShowWindow(label->Handle(), welcome ? SW_SHOWNA : SW_HIDE);
   ShowWindow(cxmStatus, welcome ? SW_HIDE : SW_SHOWNA);
-  const TPageTexts texts = TextsOf(APage);
-  SetWindowTextW(FTitle, texts.Title);
-  SetWindowTextW(FDescription, texts.Description);
+  const TPageTexts texts = PageTexts(APage);
+  SetWindowTextW(FTitle, WideFromUtf8(texts.Title).c_str());
+  SetWindowTextW(FDescription, WideFromUtf8(texts.Description).c_str());
   Layout();
   UpdateButtons();
   InvalidateRect(Handle(), nullptr, TRUE);
@@ -209,7 +190,7 @@ int TFrmMain::LineHeight() const { return MeasureText(FFont.Get(), L"Ag").cy; }
 int TFrmMain::ButtonHeight() const { return std::max(Scaled(23), LineHeight() + Scaled(10)); }
 
 int TFrmMain::CustomButtonWidth() const {
-  return std::max(Scaled(120), static_cast<int>(MeasureWindowText(FCustom).cx) + Scaled(20));
+  return std::max(Scaled(kCustomButtonWidth), static_cast<int>(MeasureWindowText(FCustom).cx) + Scaled(20));
 }
 
 TFrmMain::THeader TFrmMain::HeaderAt(int AWidth) const {

@@ -3,10 +3,10 @@
 // greets and explains; every arrival on page 2 runs one backup. What the form does is
 // TWizardBehaviour's; this is its Win32 face.
 //
-// The window: class "TFrmMain", caption "Brantmoor V4". A white header band with the page's title,
-// description and the program's icon; page 1's four notes (TcxZibLabel); page 2's memo, an EDIT with the
-// identifier kStatusMemoId; the button row with "Backuppfad wählen" at the left and "&Zurück",
-// "&Weiter", "&Fertig", "&Abbruch" at the right.
+// The window: class "TFrmMain", its texts and size from FormTexts.h. A white header band with the page's
+// title, description and the program's icon; page 1's four notes (TcxZibLabel); page 2's memo, an EDIT
+// with the identifier kStatusMemoId; the button row with the custom button at the left and Back, Next,
+// Finish and Cancel at the right.
 
 #include <windows.h>
 
@@ -76,7 +76,8 @@ class TFrmMain : public TWindow, private IWizardFace {
   void ShowFailure(const std::string& AMessage) override;
 
   void CreateControls();
-  HWND CreateControl(const wchar_t* AClass, const wchar_t* AText, DWORD AStyle, int AId, HFONT AFont);
+  // AText is UTF-8; nullptr for none.
+  HWND CreateControl(const wchar_t* AClass, const char* AText, DWORD AStyle, int AId, HFONT AFont);
   // The wizard control's own part: the page, its header and controls, the buttons' states.
   void SetActivePage(TWizardPage APage);
   void UpdateButtons();
