@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/Exceptions.h"
-#include "foundation/UFormatSettings.h"
+#include "foundation/FormatSettings.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFile.h"

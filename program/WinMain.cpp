@@ -5,10 +5,10 @@
 #include "program/DefaultBrand.h"
 #include "program/OneWizard.h"
 #include "wizard/WizardBehaviour.h"
-#include "wizard/win32/UApplication.h"
-#include "wizard/win32/UDialogs.h"
+#include "wizard/win32/Application.h"
+#include "wizard/win32/Dialogs.h"
+#include "wizard/win32/SecondStart.h"
 #include "wizard/win32/UMain.h"
-#include "wizard/win32/URunningWizard.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int AShowCommand) {
   // A second wizard would work the same databases and services under the first one's run: it only

@@ -4,10 +4,10 @@
 
 #include "program/DefaultBrand.h"
 #include "program/OneWizard.h"
-#include "wizard/qt/UApplication.h"
-#include "wizard/qt/UDialogs.h"
+#include "wizard/qt/Application.h"
+#include "wizard/qt/Dialogs.h"
+#include "wizard/qt/SecondStart.h"
 #include "wizard/qt/UMain.h"
-#include "wizard/qt/URunningWizard.h"
 
 int main(int argc, char** argv) {
   // A second wizard would work the same databases and services under the first one's run: it only

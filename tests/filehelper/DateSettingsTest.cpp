@@ -5,7 +5,7 @@
 
 #include "PlatformCases.h"
 #include "foundation/Exceptions.h"
-#include "foundation/UFormatSettings.h"
+#include "foundation/FormatSettings.h"
 #include "platform/DateFormat.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "foundation/FormatSettings.h"
 #include "foundation/UFileHelper.h"
-#include "foundation/UFormatSettings.h"
 #include "platform/VersionBlock.h"
 #include "tests/support/ElfVersionFile.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "foundation/FormatSettings.h"
 #include "foundation/UBrandingInfo.h"
 #include "foundation/UFileHelper.h"
-#include "foundation/UFormatSettings.h"
 
 // The built program's version information, read back through the file helper: on Linux from the
 // V4Brantmoor executable itself, on Windows from this test, which carries the program's resources.

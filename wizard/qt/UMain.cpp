@@ -9,7 +9,7 @@
 #include <QWizardPage>
 
 #include "wizard/FormTexts.h"
-#include "wizard/qt/UFileOpenDialog.h"
+#include "wizard/qt/FileOpenDialog.h"
 #include "wizard/qt/UWrapper.h"
 
 namespace {

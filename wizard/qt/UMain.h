@@ -9,7 +9,7 @@
 #include "backup/EngineHost.h"
 #include "wizard/WizardBehaviour.h"
 #include "wizard/WizardFace.h"
-#include "wizard/qt/UDialogs.h"
+#include "wizard/qt/Dialogs.h"
 
 class QHBoxLayout;
 class QPlainTextEdit;

@@ -7,7 +7,7 @@
 
 #include "platform/win32/Utf16Text.h"
 #include "wizard/FormTexts.h"
-#include "wizard/win32/UApplication.h"
+#include "wizard/win32/Application.h"
 
 namespace {
 

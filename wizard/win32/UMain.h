@@ -18,12 +18,12 @@
 #include "backup/EngineHost.h"
 #include "wizard/WizardBehaviour.h"
 #include "wizard/WizardFace.h"
-#include "wizard/win32/UDialogs.h"
-#include "wizard/win32/UFileOpenDialog.h"
-#include "wizard/win32/UFonts.h"
-#include "wizard/win32/UStatusMemo.h"
-#include "wizard/win32/UWindow.h"
+#include "wizard/win32/Dialogs.h"
+#include "wizard/win32/FileOpenDialog.h"
+#include "wizard/win32/Fonts.h"
+#include "wizard/win32/StatusMemo.h"
 #include "wizard/win32/UWrapper.h"
+#include "wizard/win32/Window.h"
 
 // The window class of the form, by which another program finds it.
 inline constexpr const wchar_t* kFormClassName = L"TFrmMain";

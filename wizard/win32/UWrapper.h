@@ -8,7 +8,7 @@
 #include <string>
 
 #include "wizard/LabelStyle.h"
-#include "wizard/win32/UFonts.h"
+#include "wizard/win32/Fonts.h"
 
 using TcxWin32LabelStyle = TcxLabelStyle<LOGFONTW>;
 

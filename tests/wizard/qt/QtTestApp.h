@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "wizard/qt/UApplication.h"
+#include "wizard/qt/Application.h"
 
 // Call before any QTimer is made (fixtures: in the constructor, before their members).
 inline QApplication& TestApplication() {

@@ -18,7 +18,7 @@
 
 #include "ModalAnswerer.h"
 #include "QtTestApp.h"
-#include "wizard/qt/UDialogs.h"
+#include "wizard/qt/Dialogs.h"
 
 namespace {
 

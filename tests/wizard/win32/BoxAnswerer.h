@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "tests/support/RealInput.h"
-#include "wizard/win32/UDialogs.h"
-#include "wizard/win32/UFonts.h"
+#include "wizard/win32/Dialogs.h"
+#include "wizard/win32/Fonts.h"
 
 struct TSeenBox {
   std::wstring Title;

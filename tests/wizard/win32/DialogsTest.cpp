@@ -8,8 +8,8 @@
 
 #include "BoxAnswerer.h"
 #include "tests/support/RealInput.h"
-#include "wizard/win32/UApplication.h"
-#include "wizard/win32/UDialogs.h"
+#include "wizard/win32/Application.h"
+#include "wizard/win32/Dialogs.h"
 
 namespace {
 

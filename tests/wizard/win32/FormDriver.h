@@ -11,8 +11,8 @@
 
 #include "BoxAnswerer.h"
 #include "platform/win32/Utf16Text.h"
-#include "wizard/win32/UApplication.h"
-#include "wizard/win32/UFonts.h"
+#include "wizard/win32/Application.h"
+#include "wizard/win32/Fonts.h"
 #include "wizard/win32/UMain.h"
 
 inline std::wstring ClassOf(HWND AWindow) { return WindowClassOf(AWindow); }

@@ -7,7 +7,7 @@
 
 #include "BoxAnswerer.h"
 #include "FormDriver.h"
-#include "wizard/win32/UWindow.h"
+#include "wizard/win32/Window.h"
 
 namespace {
 

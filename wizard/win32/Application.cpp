@@ -1,10 +1,10 @@
-#include "wizard/win32/UApplication.h"
+#include "wizard/win32/Application.h"
 
 #include <commctrl.h>
 
 #include <utility>
 
-#include "wizard/win32/UWindow.h"
+#include "wizard/win32/Window.h"
 
 void InitializeApplication() {
   INITCOMMONCONTROLSEX controls{};

@@ -1,4 +1,4 @@
-#include "wizard/win32/UDialogs.h"
+#include "wizard/win32/Dialogs.h"
 
 #include <algorithm>
 #include <memory>
@@ -7,9 +7,9 @@
 
 #include "platform/win32/Utf16Text.h"
 #include "wizard/MessageTexts.h"
-#include "wizard/win32/UApplication.h"
-#include "wizard/win32/UFonts.h"
-#include "wizard/win32/UWindow.h"
+#include "wizard/win32/Application.h"
+#include "wizard/win32/Fonts.h"
+#include "wizard/win32/Window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "wizard/qt/URunningWizard.h"
+#include "wizard/qt/SecondStart.h"
 
 #include <QApplication>
 #include <QLocalSocket>

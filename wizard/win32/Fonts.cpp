@@ -1,4 +1,4 @@
-#include "wizard/win32/UFonts.h"
+#include "wizard/win32/Fonts.h"
 
 #include "platform/win32/Utf16Text.h"
 #include "wizard/FormTexts.h"

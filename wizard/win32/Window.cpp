@@ -1,9 +1,9 @@
-#include "wizard/win32/UWindow.h"
+#include "wizard/win32/Window.h"
 
 #include <stdexcept>
 
 #include "wizard/WizardBehaviour.h"
-#include "wizard/win32/UDialogs.h"
+#include "wizard/win32/Dialogs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "foundation/UFormatSettings.h"
+#include "foundation/FormatSettings.h"
 
 #include <cctype>
 #include <optional>

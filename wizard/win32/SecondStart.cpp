@@ -1,4 +1,4 @@
-#include "wizard/win32/URunningWizard.h"
+#include "wizard/win32/SecondStart.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
-#include "wizard/qt/UFileOpenDialog.h"
+#include "wizard/qt/FileOpenDialog.h"
 
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QTreeView>
 
-#include "wizard/qt/UApplication.h"
+#include "wizard/qt/Application.h"
 
 namespace {
 

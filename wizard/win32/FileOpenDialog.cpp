@@ -1,4 +1,4 @@
-#include "wizard/win32/UFileOpenDialog.h"
+#include "wizard/win32/FileOpenDialog.h"
 
 #include <objbase.h>
 #include <shobjidl.h>

@@ -1,8 +1,8 @@
-#include "wizard/qt/UApplication.h"
+#include "wizard/qt/Application.h"
 
 #include <QLibraryInfo>
 
-#include "wizard/qt/UDialogs.h"
+#include "wizard/qt/Dialogs.h"
 
 TApplication::TApplication(int& AArgc, char** AArgv) : QApplication(AArgc, AArgv) {
   // Without the catalogue Qt's dialogs would speak English in a German program: say so, but go on.

@@ -1,4 +1,4 @@
-#include "wizard/win32/UStatusMemo.h"
+#include "wizard/win32/StatusMemo.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "wizard/qt/UDialogs.h"
+#include "wizard/qt/Dialogs.h"
 
 #include <QApplication>
 #include <QGridLayout>
