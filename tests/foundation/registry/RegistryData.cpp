@@ -1,4 +1,4 @@
-#include "tests/registry/RegistryArea.h"
+#include "tests/foundation/registry/RegistryArea.h"
 
 std::vector<std::uint8_t> TextData(const std::u16string& AText) {
   std::vector<std::uint8_t> data;

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "platform/win32/Utf16Text.h"
-#include "tests/registry/RegistryArea.h"
+#include "tests/foundation/registry/RegistryArea.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "foundation/URegistryHelper.h"
 #include "platform/Registry.h"
-#include "tests/registry/RegistryArea.h"
+#include "tests/foundation/registry/RegistryArea.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "platform/Registry.h"
-#include "tests/registry/RegistryArea.h"
+#include "tests/foundation/registry/RegistryArea.h"
 
 namespace {
 
