@@ -6,6 +6,7 @@
 #   ./dev.sh build  install what is missing and build both targets
 #   ./dev.sh fuzz [seconds]  install clang, build the parsers' fuzz harnesses, run each for the seconds
 #                   given (60 by default) on its corpus
+#   ./dev.sh format-check    install clang-format, name the C++ files that differ from .clang-format
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -26,6 +27,11 @@ PACKAGES=(
 
 # Only the fuzz command needs these.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
+# The test command checks the format of the C++ files too when this is 1 (BRANTMOOR_FORMAT_CHECK=1 turns it on
+# for one call); it stays 0 until the tree has been formatted once.
+FORMAT_CHECK=${BRANTMOOR_FORMAT_CHECK:-0}
+FORMAT_PACKAGES=(clang-format)
 
 # Run on every call: the packages that are missing are installed, and the German locale is checked.
 install_packages() {
@@ -103,6 +109,11 @@ run_tests() {
   return $status
 }
 
+check_format() {
+  echo "== format check"
+  "$ROOT/tools/check-format.sh"
+}
+
 # fuzz <seconds>: each harness in turn on its checked-in corpus; what it adds goes to build/fuzz/corpus,
 # what makes it fail to build/fuzz/crashes. Fails when a harness finds a fault.
 fuzz() {
@@ -121,7 +132,19 @@ fuzz() {
 case "${1:-test}" in
   deps) install_packages ;;
   build) install_packages; build ;;
-  test) install_packages; build; run_tests ;;
+  test)
+    if [ "$FORMAT_CHECK" = 1 ]; then
+      install_packages "${FORMAT_PACKAGES[@]}"
+    else
+      install_packages
+    fi
+    status=0
+    [ "$FORMAT_CHECK" != 1 ] || check_format || status=1
+    build
+    run_tests || status=1
+    exit $status
+    ;;
+  format-check) install_packages "${FORMAT_PACKAGES[@]}"; check_format ;;
   demo)
     install_packages
     if [ "${2:-}" = windows ]; then
@@ -134,5 +157,5 @@ case "${1:-test}" in
     exec "$ROOT/tools/demo.sh"
     ;;
   fuzz) install_packages "${FUZZ_PACKAGES[@]}"; fuzz "${2:-60}" ;;
-  *) echo "usage: $0 test|demo [windows]|build|deps|fuzz [seconds]" >&2; exit 2 ;;
+  *) echo "usage: $0 test|demo [windows]|build|deps|fuzz [seconds]|format-check" >&2; exit 2 ;;
 esac
