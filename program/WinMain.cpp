@@ -4,7 +4,7 @@
 
 #include "program/DefaultBrand.h"
 #include "program/OneWizard.h"
-#include "wizard/WizardBehaviour.h"
+#include "wizard/FailureMessage.h"
 #include "wizard/win32/UApplication.h"
 #include "wizard/win32/UDialogs.h"
 #include "wizard/win32/UMain.h"

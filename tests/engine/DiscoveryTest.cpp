@@ -13,22 +13,17 @@
 #include <thread>
 #include <vector>
 
+#include "backup/Installation.h"
 #include "backup/UBackupHelper.h"
 #include "foundation/Exceptions.h"
 #include "foundation/UBrandingInfo.h"
+#include "platform/posix/HiveFileRegistry.h"
 #include "tests/support/TestSupport.h"
-
-class TBackupHelperTestAccess {
- public:
-  static std::string ProgramPath(TBackupHelper& e) { return e.GetProgramPath(); }
-  static std::string FirebirdPath(TBackupHelper& e) { return e.GetFirebirdPath(); }
-};
 
 namespace {
 
 using testsupport::HiveFile;
 using testsupport::MemoLines;
-using testsupport::ScopedEnv;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -46,6 +41,18 @@ std::string Escaped(const std::string& s) {
 
 std::string Value(const std::string& name, const std::string& text) {
   return "\"" + name + "\"=\"" + Escaped(text) + "\"\r\n";
+}
+
+TStringList Aliases(const TInstallation& AInstallation) {
+  TStringList aliases;
+  for (const TDatabase& database : AInstallation.Databases()) aliases.push_back(database.Alias());
+  return aliases;
+}
+
+TStringList Files(const TInstallation& AInstallation) {
+  TStringList files;
+  for (const TDatabase& database : AInstallation.Databases()) files.push_back(database.Datenbank());
+  return files;
 }
 
 // An installation laid out in a temporary folder, with the two hive files pointing at it.
@@ -71,9 +78,19 @@ class DiscoveryTest : public ::testing::Test {
 
   void WriteAliases(const std::string& content) { WriteFile(install + "Firebird/aliases.conf", content); }
 
+  // The registry of the two hive files, read anew at every access.
+  TRegistryFactory Registry() const {
+    const std::string machine = (dir.path() / "machine.reg").string();
+    const std::string user = (dir.path() / "user.reg").string();
+    return [machine, user] { return CreateHiveFileRegistry(machine, user); };
+  }
+  TBackupHost Host() const {
+    TBackupHost host;
+    host.Registry = Registry();
+    return host;
+  }
+
   TempDir dir;
-  ScopedEnv machineHive{"BRANTMOOR_MACHINE_HIVE", (dir.path() / "machine.reg").string()};
-  ScopedEnv userHive{"BRANTMOOR_USER_HIVE", (dir.path() / "user.reg").string()};
   std::string install, data;
   MemoLines memo;
 };
@@ -91,8 +108,8 @@ TEST_F(DiscoveryTest, HostIsTheTextBeforeTheFirstColon) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     StandardHives(Value("DBPfad_Dunmere", c.value));
-    TBackupHelper engine(&memo);
-    EXPECT_EQ(engine.FServer, c.host);
+    TInstallation installation(Registry());
+    EXPECT_EQ(installation.Server(), c.host);
   }
 }
 
@@ -105,13 +122,13 @@ TEST_F(DiscoveryTest, PortIsTheWholeNumberOrTheDefault) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     StandardHives(Value("DBPfad_Port", c.value));
-    TBackupHelper engine(&memo);
-    EXPECT_EQ(engine.FPort, c.port);
+    TInstallation installation(Registry());
+    EXPECT_EQ(installation.Port(), c.port);
   }
   WriteHives("", "");
-  TBackupHelper missing(&memo);
-  EXPECT_EQ(missing.FPort, 3051);
-  EXPECT_EQ(missing.FServer, "");
+  TInstallation missing(Registry());
+  EXPECT_EQ(missing.Port(), 3051);
+  EXPECT_EQ(missing.Server(), "");
 }
 
 TEST_F(DiscoveryTest, AliasLinesAreSplitWithoutTrimming) {
@@ -136,36 +153,35 @@ TEST_F(DiscoveryTest, AliasLinesAreSplitWithoutTrimming) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     WriteAliases(std::string(c.line) + "\n");
-    TBackupHelper engine(&memo);
-    ASSERT_EQ(engine.FAlias->size(), 1u);
-    ASSERT_EQ(engine.FDatenbank->size(), 1u);
-    EXPECT_EQ((*engine.FAlias)[0], c.alias);
-    EXPECT_EQ((*engine.FDatenbank)[0], c.database);
+    TInstallation installation(Registry());
+    ASSERT_EQ(installation.Databases().size(), 1u);
+    EXPECT_EQ(installation.Databases()[0].Alias(), c.alias);
+    EXPECT_EQ(installation.Databases()[0].Datenbank(), c.database);
   }
 }
 
 TEST_F(DiscoveryTest, AliasFileKeepsFileOrderAndSkipsOnlyEmptyCommentAndSectionLines) {
   StandardHives("");
   WriteAliases("\xEF\xBB\xBF# Kommentar\r\n[Abschnitt]\r\n\r\neins=/a.fdb\r\nzwei=/b.fdb\neins=/c.fdb");
-  TBackupHelper engine(&memo);
-  EXPECT_EQ(*engine.FAlias, (TStringList{"eins", "zwei", "eins"}));
-  EXPECT_EQ(*engine.FDatenbank, (TStringList{"/a.fdb", "/b.fdb", "/c.fdb"}));
+  TInstallation installation(Registry());
+  EXPECT_EQ(Aliases(installation), (TStringList{"eins", "zwei", "eins"}));
+  EXPECT_EQ(Files(installation), (TStringList{"/a.fdb", "/b.fdb", "/c.fdb"}));
+  const TBackupHelper engine(&memo, Host());
   EXPECT_TRUE(memo.lines.empty());
 
   WriteAliases("# nur Kommentare\n[x]\n\n");
-  TBackupHelper onlyComments(&memo);
-  EXPECT_TRUE(onlyComments.FAlias->empty());
-  EXPECT_TRUE(onlyComments.FDatenbank->empty());
+  TInstallation onlyComments(Registry());
+  EXPECT_TRUE(onlyComments.Databases().empty());
 }
 
 TEST_F(DiscoveryTest, MissingAliasFileGivesNoDatabasesAndAnUnreadableOneNoEngine) {
   StandardHives("");
-  TBackupHelper missing(&memo);
-  EXPECT_TRUE(missing.FDatenbank->empty());
+  TInstallation missing(Registry());
+  EXPECT_TRUE(missing.Databases().empty());
 
   std::filesystem::create_directories(install + "Firebird/aliases.conf");  // a folder is no alias file
-  TBackupHelper folderOnly(&memo);
-  EXPECT_TRUE(folderOnly.FDatenbank->empty());
+  TInstallation folderOnly(Registry());
+  EXPECT_TRUE(folderOnly.Databases().empty());
   std::filesystem::remove(install + "Firebird/aliases.conf");
 
   // Tests run as root, who reads everything: read as another user a file only root may read.
@@ -176,7 +192,7 @@ TEST_F(DiscoveryTest, MissingAliasFileGivesNoDatabasesAndAnUnreadableOneNoEngine
                                                std::filesystem::perms::others_exec);
   ASSERT_EQ(seteuid(65534), 0);
   try {
-    TBackupHelper engine(&memo);
+    TBackupHelper engine(&memo, Host());
     ADD_FAILURE() << "an unreadable alias file must not give an engine";
   } catch (const EInOutError& e) {
     EXPECT_NE(std::string(e.what()).find(install + "Firebird/aliases.conf"), std::string::npos) << e.what();
@@ -222,7 +238,7 @@ TEST_F(DiscoveryTest, AliasFileThatIsNoRegularFileCannotBeRead) {
     // A constructor that waits for ever would hang the test: it gets ten seconds.
     std::packaged_task<std::string()> construct([this] {
       try {
-        TBackupHelper engine(&memo);
+        TBackupHelper engine(&memo, Host());
         return std::string("an engine was made");
       } catch (const EInOutError& e) {
         return std::string(e.what());
@@ -247,34 +263,37 @@ TEST_F(DiscoveryTest, FoldersComeFromTheProductKeyThenTheWow6432NodeKey) {
                  Value("DataFolder", data),
              "");
   WriteAliases("zeit=/x.fdb\n");
-  TBackupHelper engine(&memo);
-  EXPECT_EQ(TBackupHelperTestAccess::ProgramPath(engine), install);
-  EXPECT_EQ(TBackupHelperTestAccess::FirebirdPath(engine), install + "Firebird/");
-  EXPECT_EQ(engine.FDatenbank->size(), 1u);
-  EXPECT_EQ(engine.GetBackupPath(), data + "V5_Backup");
+  TInstallation installation(Registry());
+  EXPECT_EQ(installation.GetProgramPath(), install);
+  EXPECT_EQ(installation.GetFirebirdPath(), install + "Firebird/");
+  EXPECT_EQ(installation.Databases().size(), 1u);
+  EXPECT_EQ(installation.GetBackupPath(), data + "V5_Backup");
 }
 
 TEST_F(DiscoveryTest, FirebirdFolderStaysAsFormedWhileTheProgramPathIsFoundLater) {
   WriteHives("", "");
-  TBackupHelper engine(&memo);
-  EXPECT_EQ(TBackupHelperTestAccess::FirebirdPath(engine), "Firebird/");
-  EXPECT_EQ(TBackupHelperTestAccess::ProgramPath(engine), "");  // not remembered while empty
+  TInstallation installation(Registry());
+  EXPECT_EQ(installation.GetFirebirdPath(), "Firebird/");
+  EXPECT_EQ(installation.GetProgramPath(), "");  // not remembered while empty
   StandardHives("");
-  EXPECT_EQ(TBackupHelperTestAccess::ProgramPath(engine), install);
-  EXPECT_EQ(TBackupHelperTestAccess::FirebirdPath(engine), "Firebird/");
+  EXPECT_EQ(installation.GetProgramPath(), install);
+  EXPECT_EQ(installation.GetFirebirdPath(), "Firebird/");
 }
 
 TEST_F(DiscoveryTest, BackupFolderDefaultsToTheDataFolderAndFollowsSetBackupPath) {
   WriteHives("[HKEY_LOCAL_MACHINE\\" + kProductKey + "]\r\n" + Value("DataFolder", dir.folder() + "daten"),
              "");
-  TBackupHelper engine(&memo);
+  TBackupHelper engine(&memo, Host());
   EXPECT_EQ(engine.GetBackupPath(), dir.folder() + "datenV5_Backup");  // beside the data folder, not in it
   engine.SetBackupPath("/anderswo");
   EXPECT_EQ(engine.GetBackupPath(), "/anderswo");
   engine.SetBackupPath("");
   EXPECT_EQ(engine.GetBackupPath(), dir.folder() + "datenV5_Backup");
   EXPECT_EQ(&engine.GetErrorMessages(), &engine.GetErrorMessages());
-  EXPECT_EQ(&engine.GetErrorMessages(), engine.FErrorMessages.get());
+  // The list handed out is the one a run fills (here with the lines of a run that finds no databases).
+  const TStringList& errors = engine.GetErrorMessages();
+  EXPECT_FALSE(engine.SaveDatabases());
+  EXPECT_EQ(errors.size(), 4u);
 }
 
 TEST_F(DiscoveryTest, ValuesAreReadUnderTheCurrentBrandOnly) {
@@ -283,10 +302,10 @@ TEST_F(DiscoveryTest, ValuesAreReadUnderTheCurrentBrandOnly) {
              "[HKEY_CURRENT_USER\\" + brand0Key + "]\r\n" + Value("DBPfad_Dunmere", "fremd:x") +
                  "\r\n[HKEY_CURRENT_USER\\" + kProductKey + "]\r\n" + Value("DBPfad_Dunmere", "eigen:x") +
                  Value("DBPFAD_Erfassung", "/offline.fdb"));
-  TBackupHelper engine(&memo);
-  EXPECT_EQ(engine.FServer, "eigen");
-  EXPECT_EQ(TBackupHelperTestAccess::ProgramPath(engine), "");
-  EXPECT_EQ(engine.GetOfflineDBPath(), "/offline.fdb");
+  TInstallation installation(Registry());
+  EXPECT_EQ(installation.Server(), "eigen");
+  EXPECT_EQ(installation.GetProgramPath(), "");
+  EXPECT_EQ(installation.GetOfflineDBPath(), "/offline.fdb");
 }
 
 }  // namespace

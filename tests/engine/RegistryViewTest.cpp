@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "backup/UBackupHelper.h"
+#include "backup/Installation.h"
 #include "foundation/UBrandingInfo.h"
 #include "foundation/URegistryHelper.h"
 
@@ -61,7 +61,8 @@ class RegistryViewTest : public ::testing::Test {
   }
   void TearDown() override { RemoveProductKeys(); }
 
-  static std::string BackupFolderOfANewEngine() { return TBackupHelper(nullptr).GetBackupPath(); }
+  // The backup folder of an installation read from the platform's registry.
+  static std::string BackupFolderOfANewEngine() { return TInstallation(nullptr).GetBackupPath(); }
 };
 
 TEST_F(RegistryViewTest, TheProgramFindsWhatThe32BitInstallerWrote) {

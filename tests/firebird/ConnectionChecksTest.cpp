@@ -7,13 +7,14 @@
 #include <regex>
 #include <set>
 
-#include "EngineAccess.h"
 #include "FirebirdTestSupport.h"
+#include "backup/ConnectionChecks.h"
 #include "foundation/Exceptions.h"
+#include "tests/support/Memo.h"
+#include "tests/support/RegistryValues.h"
 
 namespace {
 
-using Access = TBackupHelperTestAccess;
 using fbtest::AttachmentsOf;
 using fbtest::THolder;
 
@@ -22,20 +23,18 @@ const std::string kProgram = "C:\\Programme\\FenKestrel Zeiterfassung\\V4Brantmo
 
 class ConnectionChecks : public ::testing::Test {
  protected:
-  // An engine whose only alias is AAlias, on the private server, with the client library in its
-  // installation folder.
-  std::unique_ptr<TBackupHelper> Engine(const std::string& AAlias, const std::string& AProcessName = kProgram,
-                                        const std::string& AInstallation = BRANTMOOR_TEST_INSTALLATION) {
-    TBackupHost host;
-    host.ClientProcessName = AProcessName;
-    auto engine = std::make_unique<TBackupHelper>(&Memo, host);
-    engine->FProgramPath = AInstallation + "/";
-    engine->FServer = "127.0.0.1";
-    engine->FPort = fbtest::ServerPort();
-    engine->FAlias = std::make_unique<TStringList>(TStringList{AAlias});
-    engine->FDatenbank = std::make_unique<TStringList>(TStringList{AAlias + ".fdb"});
-    return engine;
+  // The checks on an installation with the client library in its folder, whose server is the private one
+  // (APort: another port).
+  TConnectionChecks& Checks(const std::string& AProcessName = kProgram,
+                            const std::string& AInstallation = BRANTMOOR_TEST_INSTALLATION,
+                            std::int32_t APort = 0) {
+    FInstallation = std::make_unique<TInstallation>(testsupport::InstallationRegistry(
+        AInstallation + "/", "127.0.0.1", std::to_string(APort != 0 ? APort : fbtest::ServerPort())));
+    FChecks = std::make_unique<TConnectionChecks>(FClient, *FInstallation, Memo, AProcessName);
+    return *FChecks;
   }
+  // The database of an alias, as the alias file names it.
+  static TDatabase Database(const std::string& AAlias) { return TDatabase(AAlias, AAlias + ".fdb"); }
 
   // Firebird 3 records a TCP client's address with its own port ("127.0.0.1/43196"), so every
   // attachment has an address of its own; the tests compare the address without that port.
@@ -57,16 +56,21 @@ class ConnectionChecks : public ::testing::Test {
   }
 
   TMemo Memo;
+  std::shared_ptr<IDatabaseClient> FClientLibrary = CreateFirebirdClient();
+  IDatabaseClient& FClient = *FClientLibrary;
+  std::unique_ptr<TInstallation> FInstallation;
+  std::unique_ptr<TConnectionChecks> FChecks;
 };
 
 TEST_F(ConnectionChecks, OnlyTheProgramsOwnAttachmentsIsNoOpenConnection) {
   // Another copy of the program is attached as well: its attachments are the program's own too.
   THolder copy("own_only", "D:\\Kopie\\V4Brantmoor.exe");
   ASSERT_TRUE(copy.Ready());
-  auto engine = Engine("own_only");
-  EXPECT_FALSE(Access::HasOpenConnections(*engine, 0));
-  EXPECT_EQ(Access::ListForeignAttachments(*engine, 0), "");
-  Access::DisconnectForeignAttachments(*engine, 0);
+  TConnectionChecks& checks = Checks();
+  const TDatabase database = Database("own_only");
+  EXPECT_FALSE(checks.HasOpenConnections(database));
+  EXPECT_EQ(checks.ListForeignAttachments(database), "");
+  checks.DisconnectForeignAttachments(database);
   EXPECT_TRUE(copy.StillHolding());
   EXPECT_EQ(Memo.Lines,
             (std::vector<std::string>{"Überprüfe own_only auf offene Verbindungen.",
@@ -78,21 +82,21 @@ TEST_F(ConnectionChecks, OnlyTheProgramsOwnAttachmentsIsNoOpenConnection) {
 // Under another file name (here the test's own executable) the program takes its own attachment
 // for a foreign one.
 TEST_F(ConnectionChecks, UnderAnotherNameTheOwnAttachmentCounts) {
-  auto engine = Engine("own_renamed", "");
-  EXPECT_TRUE(Access::HasOpenConnections(*engine, 0));
+  EXPECT_TRUE(Checks("").HasOpenConnections(Database("own_renamed")));
 }
 
 TEST_F(ConnectionChecks, ForeignSysdbaAttachmentIsCountedListedAndEnded) {
   THolder foreign("foreign_sysdba", "C:\\Werkzeuge\\Fremd.exe");
   ASSERT_TRUE(foreign.Ready());
-  auto engine = Engine("foreign_sysdba");
-  EXPECT_TRUE(Access::HasOpenConnections(*engine, 0));
-  EXPECT_EQ(WithoutPorts(Access::ListForeignAttachments(*engine, 0)), "\n\r127.0.0.1/* : Fremd.exe");
+  TConnectionChecks& checks = Checks();
+  const TDatabase database = Database("foreign_sysdba");
+  EXPECT_TRUE(checks.HasOpenConnections(database));
+  EXPECT_EQ(WithoutPorts(checks.ListForeignAttachments(database)), "\n\r127.0.0.1/* : Fremd.exe");
 
-  Access::DisconnectForeignAttachments(*engine, 0);
+  checks.DisconnectForeignAttachments(database);
   EXPECT_TRUE(foreign.Ended());  // the holder's connection really ended
-  EXPECT_FALSE(Access::HasOpenConnections(*engine, 0));
-  EXPECT_EQ(Access::ListForeignAttachments(*engine, 0), "");
+  EXPECT_FALSE(checks.HasOpenConnections(database));
+  EXPECT_EQ(checks.ListForeignAttachments(database), "");
   EXPECT_EQ(AttachmentsOf("foreign_sysdba", kProgram), 0);
 }
 
@@ -100,11 +104,12 @@ TEST_F(ConnectionChecks, ForeignSysdbaAttachmentIsCountedListedAndEnded) {
 TEST_F(ConnectionChecks, OtherAccountsAloneAreNotCounted) {
   THolder other("other_user", "C:\\Fremd\\Anderer.exe", 1, "OTHERUSER", "other");
   ASSERT_TRUE(other.Ready());
-  auto engine = Engine("other_user");
-  EXPECT_FALSE(Access::HasOpenConnections(*engine, 0));
-  Access::DisconnectForeignAttachments(*engine, 0);
+  TConnectionChecks& checks = Checks();
+  const TDatabase database = Database("other_user");
+  EXPECT_FALSE(checks.HasOpenConnections(database));
+  checks.DisconnectForeignAttachments(database);
   EXPECT_TRUE(other.StillHolding());
-  EXPECT_EQ(WithoutPorts(Access::ListForeignAttachments(*engine, 0)), "\n\r127.0.0.1/* : Anderer.exe");
+  EXPECT_EQ(WithoutPorts(checks.ListForeignAttachments(database)), "\n\r127.0.0.1/* : Anderer.exe");
 }
 
 // With one foreign administrator attachment, the delete ends the other accounts' attachments too.
@@ -113,12 +118,13 @@ TEST_F(ConnectionChecks, DeleteAlsoEndsOtherAccountsWithAForeignSysdba) {
   THolder sysdba("other_plus_sysdba", "C:\\Fremd\\Admin.exe");
   ASSERT_TRUE(other.Ready());
   ASSERT_TRUE(sysdba.Ready());
-  auto engine = Engine("other_plus_sysdba");
-  EXPECT_TRUE(Access::HasOpenConnections(*engine, 0));
-  Access::DisconnectForeignAttachments(*engine, 0);
+  TConnectionChecks& checks = Checks();
+  const TDatabase database = Database("other_plus_sysdba");
+  EXPECT_TRUE(checks.HasOpenConnections(database));
+  checks.DisconnectForeignAttachments(database);
   EXPECT_TRUE(sysdba.Ended());
   EXPECT_TRUE(other.Ended());
-  EXPECT_EQ(Access::ListForeignAttachments(*engine, 0), "");
+  EXPECT_EQ(checks.ListForeignAttachments(database), "");
 }
 
 // The server's own attachments (garbage collector, cache writer) have no remote process: never
@@ -132,13 +138,14 @@ TEST_F(ConnectionChecks, SystemAttachmentsAreLeftAlone) {
 
   THolder foreign("system_rows", "C:\\Fremd\\Fremd.exe");
   ASSERT_TRUE(foreign.Ready());
-  auto engine = Engine("system_rows");
+  TConnectionChecks& checks = Checks();
+  const TDatabase database = Database("system_rows");
   {
-    auto connection = Access::OpenConnection(*engine, "system_rows");
-    EXPECT_EQ(Access::CountForeignAttachments(*engine, *connection), 1);
+    auto connection = checks.OpenConnection("system_rows");
+    EXPECT_EQ(checks.CountForeignAttachments(*connection), 1);
   }
-  EXPECT_EQ(WithoutPorts(Access::ListForeignAttachments(*engine, 0)), "\n\r127.0.0.1/* : Fremd.exe");
-  Access::DisconnectForeignAttachments(*engine, 0);
+  EXPECT_EQ(WithoutPorts(checks.ListForeignAttachments(database)), "\n\r127.0.0.1/* : Fremd.exe");
+  checks.DisconnectForeignAttachments(database);
   EXPECT_TRUE(foreign.Ended());
   EXPECT_EQ(fbtest::Column(*watcher, nullProcesses, "N"), before);
 }
@@ -153,17 +160,18 @@ TEST_F(ConnectionChecks, ListHoldsEachAddressAndProcessOnce) {
   ASSERT_TRUE(twice.Ready());
   ASSERT_TRUE(elsewhere.Ready());
   ASSERT_TRUE(unixTool.Ready());
-  auto engine = Engine("same_process");
-  const auto entries = Entries(Access::ListForeignAttachments(*engine, 0));
+  TConnectionChecks& checks = Checks();
+  const TDatabase database = Database("same_process");
+  const auto entries = Entries(checks.ListForeignAttachments(database));
   EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()).size(), entries.size());
-  EXPECT_EQ(Entries(WithoutPorts(Access::ListForeignAttachments(*engine, 0))),
+  EXPECT_EQ(Entries(WithoutPorts(checks.ListForeignAttachments(database))),
             (std::vector<std::string>{"127.0.0.1/* : Doppelt.exe", "127.0.0.1/* : Doppelt.exe",
                                       "127.0.0.1/* : Doppelt.exe", "127.0.0.1/* : isql-fb"}));
   {
-    auto connection = Access::OpenConnection(*engine, "same_process");
-    EXPECT_EQ(Access::CountForeignAttachments(*engine, *connection), 4);
+    auto connection = checks.OpenConnection("same_process");
+    EXPECT_EQ(checks.CountForeignAttachments(*connection), 4);
   }
-  Access::DisconnectForeignAttachments(*engine, 0);
+  checks.DisconnectForeignAttachments(database);
   EXPECT_TRUE(twice.Ended());
   EXPECT_TRUE(elsewhere.Ended());
   EXPECT_TRUE(unixTool.Ended());
@@ -186,19 +194,19 @@ TEST_F(ConnectionChecks, FailedConnectPassesOnWithItsMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto engine = Engine(c.alias, kProgram, c.installation);
-    if (c.port != 0) engine->FPort = c.port;
+    TConnectionChecks& checks = Checks(kProgram, c.installation, c.port);
+    const TDatabase database = Database(c.alias);
     const std::string head = "Verbindung zur Datenbank " + c.alias +
-                             " auf 127.0.0.1:" + std::to_string(engine->FPort) + " fehlgeschlagen: ";
+                             " auf 127.0.0.1:" + std::to_string(FInstallation->Port()) + " fehlgeschlagen: ";
     try {
-      Access::HasOpenConnections(*engine, 0);
+      checks.HasOpenConnections(database);
       ADD_FAILURE() << "the check went through";
     } catch (const EDatabaseError& error) {
       const std::string message = error.what();
       EXPECT_EQ(message.rfind(head, 0), 0u) << message;
       EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     }
-    EXPECT_THROW(Access::ListForeignAttachments(*engine, 0), EDatabaseError);
+    EXPECT_THROW(checks.ListForeignAttachments(database), EDatabaseError);
   }
   EXPECT_EQ(AttachmentsOf("connect_failures", kProgram), 0);
 }

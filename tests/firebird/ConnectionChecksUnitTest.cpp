@@ -4,17 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "EngineAccess.h"
+#include "backup/ConnectionChecks.h"
 #include "backup/DatabaseClient.h"
-#include "backup/UBackupHelper.h"
 #include "foundation/Exceptions.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFile.h"
+#include "tests/support/Memo.h"
+#include "tests/support/RegistryValues.h"
 
 namespace {
 
-using Access = TBackupHelperTestAccess;
+using testsupport::InstallationRegistry;
 
 // What the fake server answers; a row is (address, process).
 using TRow = std::pair<TFieldValue, TFieldValue>;
@@ -99,25 +100,26 @@ const std::string kListSql =
 
 class ConnectionChecksFake : public ::testing::Test {
  protected:
-  std::unique_ptr<TBackupHelper> Engine(const std::string& AProcessName = "C:\\Programme\\V4Brantmoor.exe") {
-    TBackupHost host;
-    host.Databases = std::make_shared<TFakeClient>(Server);
-    host.ClientProcessName = AProcessName;
-    auto engine = std::make_unique<TBackupHelper>(&Memo, host);
-    engine->FServer = "dbhost";
-    engine->FPort = 3051;
-    engine->FAlias = std::make_unique<TStringList>(TStringList{"ZEIT", "Offline Daten"});
-    return engine;
+  // The checks with the fake client, on an installation whose server is AHost at port 3051.
+  TConnectionChecks& Checks(const std::string& AProcessName = "C:\\Programme\\V4Brantmoor.exe",
+                            const std::string& AHost = "dbhost") {
+    FInstallation = std::make_unique<TInstallation>(InstallationRegistry("", AHost, "3051"));
+    FChecks = std::make_unique<TConnectionChecks>(FClient, *FInstallation, Memo, AProcessName);
+    return *FChecks;
   }
 
+  const TDatabase Zeit{"ZEIT", "C:\\Daten\\zeit.fdb"};
+  const TDatabase Offline{"Offline Daten", "C:\\Daten\\offline.fdb"};
   TFakeServer Server;
+  TFakeClient FClient{Server};
   TMemo Memo;
+  std::unique_ptr<TInstallation> FInstallation;
+  std::unique_ptr<TConnectionChecks> FChecks;
 };
 
 TEST_F(ConnectionChecksFake, ConnectsWithTheEnginesSettings) {
-  auto engine = Engine();
-  engine->FServer = "";  // an empty host stays empty
-  EXPECT_FALSE(Access::HasOpenConnections(*engine, 1));
+  TConnectionChecks& checks = Checks("C:\\Programme\\V4Brantmoor.exe", "");  // an empty host stays empty
+  EXPECT_FALSE(checks.HasOpenConnections(Offline));
   ASSERT_EQ(Server.Connects.size(), 1u);
   const TConnectionSettings& settings = Server.Connects[0];
   EXPECT_EQ(settings.User, "SYSDBA");
@@ -126,7 +128,7 @@ TEST_F(ConnectionChecksFake, ConnectsWithTheEnginesSettings) {
   EXPECT_EQ(settings.Port, 3051);
   EXPECT_EQ(settings.Database, "Offline Daten");
   EXPECT_EQ(settings.SQLDialect, 3);
-  EXPECT_EQ(settings.ClientLibrary, Access::GetProgramPath(*engine) + FirebirdClientLibraryName());
+  EXPECT_EQ(settings.ClientLibrary, FInstallation->GetProgramPath() + FirebirdClientLibraryName());
   EXPECT_EQ(settings.ProcessName, "C:\\Programme\\V4Brantmoor.exe");
   EXPECT_EQ(Server.Opened, std::vector<std::string>{kCountSql});
   EXPECT_EQ(Server.LiveConnections, 0);
@@ -134,8 +136,7 @@ TEST_F(ConnectionChecksFake, ConnectsWithTheEnginesSettings) {
 
 // Without a name of its own the program reports its executable's path.
 TEST_F(ConnectionChecksFake, ReportsTheExecutablePathByDefault) {
-  auto engine = Engine("");
-  Access::OpenConnection(*engine, "ZEIT");
+  Checks("").OpenConnection("ZEIT");
   ASSERT_EQ(Server.Connects.size(), 1u);
   EXPECT_EQ(Server.Connects[0].ProcessName, ProgramFilePath());
   EXPECT_NE(ProgramFilePath().find("firebird_check_unit_tests"), std::string::npos) << ProgramFilePath();
@@ -143,9 +144,9 @@ TEST_F(ConnectionChecksFake, ReportsTheExecutablePathByDefault) {
 
 TEST_F(ConnectionChecksFake, CountIsTheNumberOfRows) {
   Server.Rows = {{"10.0.0.1", "a.exe"}, {"10.0.0.2", "b.exe"}, {std::nullopt, std::nullopt}};
-  auto engine = Engine();
-  auto connection = Access::OpenConnection(*engine, "ZEIT");
-  EXPECT_EQ(Access::CountForeignAttachments(*engine, *connection), 3);
+  TConnectionChecks& checks = Checks();
+  auto connection = checks.OpenConnection("ZEIT");
+  EXPECT_EQ(checks.CountForeignAttachments(*connection), 3);
   EXPECT_EQ(Server.LiveConnections, 1);  // the count leaves the connection open
 }
 
@@ -163,13 +164,13 @@ TEST_F(ConnectionChecksFake, CountThatCannotRunIsMinusOne) {
     Server.OpenFails = c.openFails;
     Server.FailAfterRows = c.failAfterRows;
     Memo.Lines.clear();
-    auto engine = Engine();
+    TConnectionChecks& checks = Checks();
     {
-      auto connection = Access::OpenConnection(*engine, "ZEIT");
-      EXPECT_EQ(Access::CountForeignAttachments(*engine, *connection), -1);
+      auto connection = checks.OpenConnection("ZEIT");
+      EXPECT_EQ(checks.CountForeignAttachments(*connection), -1);
     }
-    EXPECT_FALSE(Access::HasOpenConnections(*engine, 0));
-    Access::DisconnectForeignAttachments(*engine, 0);
+    EXPECT_FALSE(checks.HasOpenConnections(Zeit));
+    checks.DisconnectForeignAttachments(Zeit);
     EXPECT_TRUE(Server.Executed.empty());
     EXPECT_EQ(Server.LiveConnections, 0);
     EXPECT_EQ(Memo.Lines,
@@ -179,11 +180,11 @@ TEST_F(ConnectionChecksFake, CountThatCannotRunIsMinusOne) {
 }
 
 TEST_F(ConnectionChecksFake, DeletesOnlyWhenTheCountFindsSome) {
-  auto engine = Engine();
-  Access::DisconnectForeignAttachments(*engine, 0);
+  TConnectionChecks& checks = Checks();
+  checks.DisconnectForeignAttachments(Zeit);
   EXPECT_TRUE(Server.Executed.empty());
   Server.Rows = {{"10.0.0.1", "a.exe"}};
-  Access::DisconnectForeignAttachments(*engine, 0);
+  checks.DisconnectForeignAttachments(Zeit);
   EXPECT_EQ(Server.Executed, std::vector<std::string>{kDeleteSql});
   EXPECT_EQ(Server.LiveConnections, 0);
 }
@@ -192,18 +193,17 @@ TEST_F(ConnectionChecksFake, DeletesOnlyWhenTheCountFindsSome) {
 TEST_F(ConnectionChecksFake, FailedDeletePassesOnAfterRelease) {
   Server.Rows = {{"10.0.0.1", "a.exe"}};
   Server.ExecFails = true;
-  auto engine = Engine();
-  EXPECT_THROW(Access::DisconnectForeignAttachments(*engine, 0), EDatabaseError);
+  EXPECT_THROW(Checks().DisconnectForeignAttachments(Zeit), EDatabaseError);
   EXPECT_EQ(Server.LiveConnections, 0);
 }
 
 // A failed connect passes on from every check; the memo line comes first.
 TEST_F(ConnectionChecksFake, FailedConnectPassesOn) {
   Server.ConnectFails = true;
-  auto engine = Engine();
-  EXPECT_THROW(Access::HasOpenConnections(*engine, 0), EDatabaseError);
-  EXPECT_THROW(Access::DisconnectForeignAttachments(*engine, 1), EDatabaseError);
-  EXPECT_THROW(Access::ListForeignAttachments(*engine, 0), EDatabaseError);
+  TConnectionChecks& checks = Checks();
+  EXPECT_THROW(checks.HasOpenConnections(Zeit), EDatabaseError);
+  EXPECT_THROW(checks.DisconnectForeignAttachments(Offline), EDatabaseError);
+  EXPECT_THROW(checks.ListForeignAttachments(Zeit), EDatabaseError);
   EXPECT_EQ(Memo.Lines,
             (std::vector<std::string>{"Überprüfe ZEIT auf offene Verbindungen.",
                                       "Offene Verbindungen werden getrennt für Datenbank: Offline Daten"}));
@@ -251,8 +251,7 @@ TEST_F(ConnectionChecksFake, ListText) {
     Server.FailAfterRows = c.failAfterRows;
     Server.OpenFails = c.openFails;
     Memo.Lines.clear();
-    auto engine = Engine();
-    EXPECT_EQ(Access::ListForeignAttachments(*engine, 0), c.expected);
+    EXPECT_EQ(Checks().ListForeignAttachments(Zeit), c.expected);
     EXPECT_EQ(Server.Opened, std::vector<std::string>{kListSql});
     EXPECT_EQ(Server.LiveConnections, 0);
     EXPECT_TRUE(Memo.Lines.empty());  // the list writes no memo line
@@ -263,16 +262,14 @@ TEST_F(ConnectionChecksFake, ListText) {
 // connect, with a message that names the alias, host and port and the library.
 TEST(ConnectionChecksWithoutClient, MissingClientLibraryIsAFailedConnect) {
   TMemo memo;
-  TBackupHost host;
-  host.ClientProcessName = "V4Brantmoor.exe";
-  TBackupHelper engine(&memo, host);
-  engine.FProgramPath = ProgramFilePath() + "-ohne-firebird" + PathDelim();
-  engine.FServer = "dbhost";
-  engine.FPort = 3051;
-  engine.FAlias = std::make_unique<TStringList>(TStringList{"ZEIT"});
-  const std::string library = engine.FProgramPath + FirebirdClientLibraryName();
+  const std::string programPath = ProgramFilePath() + "-ohne-firebird" + PathDelim();
+  TInstallation installation(InstallationRegistry(programPath, "dbhost", "3051"));
+  const std::shared_ptr<IDatabaseClient> client = CreateFirebirdClient();
+  TConnectionChecks checks(*client, installation, memo, "V4Brantmoor.exe");
+  const TDatabase zeit("ZEIT", "C:\\Daten\\zeit.fdb");
+  const std::string library = programPath + FirebirdClientLibraryName();
   try {
-    Access::HasOpenConnections(engine, 0);
+    checks.HasOpenConnections(zeit);
     ADD_FAILURE() << "connected without a client library";
   } catch (const EDatabaseError& error) {
     const std::string message = error.what();
@@ -283,8 +280,8 @@ TEST(ConnectionChecksWithoutClient, MissingClientLibraryIsAFailedConnect) {
         0u)
         << message;
   }
-  EXPECT_THROW(Access::DisconnectForeignAttachments(engine, 0), EDatabaseError);
-  EXPECT_THROW(Access::ListForeignAttachments(engine, 0), EDatabaseError);
+  EXPECT_THROW(checks.DisconnectForeignAttachments(zeit), EDatabaseError);
+  EXPECT_THROW(checks.ListForeignAttachments(zeit), EDatabaseError);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineAccess.h"
+#include "MaintenanceRun.h"
 #include "RunnerTestSupport.h"
 #include "ScriptedTools.h"
 #include "platform/Executables.h"
@@ -57,7 +57,6 @@ class EarlierBackup : public ::testing::Test {
     std::random_device random;
     FFolder = fs::temp_directory_path() / ("brantmoor-earlier-" + std::to_string(random()));
     fs::create_directories(FFolder);
-    FHost.Processes = FTools;
   }
   ~EarlierBackup() override {
     std::error_code ignored;
@@ -92,21 +91,17 @@ class EarlierBackup : public ::testing::Test {
       }
       return std::nullopt;
     };
-    TBackupHelper engine(&FMemo, FHost);
-    engine.FFirebirdPath = "Firebird" + std::string(1, PathDelim());
-    engine.SetBackupPath(FFolder.string());
-    *engine.FDatenbank = {AEntry};
-    engine.FErrorMessages->clear();
-    TBackupHelperTestAccess::RunSteps(engine);
+    TMaintenanceRun run(FMemo, "Firebird" + std::string(1, PathDelim()), FFolder.string(),
+                        Databases({AEntry}), FTools);
+    run.RunSteps();
     // Only the backup step's lines: the other steps' tools answer 0 and print nothing.
-    return *engine.FErrorMessages;
+    return run.Errors();
   }
 
   std::string File(const std::string& AName) const { return (FFolder / AName).string(); }
 
   fs::path FFolder;
   std::shared_ptr<TScriptedTools> FTools = std::make_shared<TScriptedTools>();
-  TBackupHost FHost;
   TMemo FMemo;
   int FGbakRuns = 0;
   bool FDatabaseThereForGbak = false;

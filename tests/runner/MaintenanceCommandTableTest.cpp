@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineAccess.h"
+#include "MaintenanceRun.h"
 #include "RunnerTestSupport.h"
 #include "platform/FileNameCompare.h"
 #include "platform/Paths.h"
@@ -112,12 +112,7 @@ TEST_F(MaintenanceCommandTable, CommandLinesAndBackupFilePaths) {
   for (const TPathCase& c : cases) {
     SCOPED_TRACE(c.Name);
     FMemo.Lines.clear();
-    TBackupHelper engine(&FMemo);
-    engine.FFirebirdPath = FirebirdFolder;
-    engine.SetBackupPath(c.BackupFolder);
-    *engine.FDatenbank = c.Entries;
-    FMemo.Lines.clear();
-    TBackupHelperTestAccess::RunSteps(engine);
+    TMaintenanceRun(FMemo, FirebirdFolder, c.BackupFolder, Databases(c.Entries)).RunSteps();
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < c.Entries.size(); ++i)
       for (const std::string& line :
@@ -158,14 +153,9 @@ TEST(SameFileName, ComparesAsWindowsFileNames) {
 }
 
 TEST_F(MaintenanceCommandTable, ToolsThatCannotBeStartedAreErrorsAndEveryStepStillRuns) {
-  TBackupHelper engine(&FMemo);
-  engine.FFirebirdPath = FirebirdFolder;
-  engine.SetBackupPath("bak");
   const std::vector<std::string> entries = {"C:\\Daten\\kunde.fdb", "D:\\Mobil\\mobil.fdb"};
-  *engine.FDatenbank = entries;
-  engine.FErrorMessages->clear();
-  FMemo.Lines.clear();
-  TBackupHelperTestAccess::RunSteps(engine);
+  TMaintenanceRun run(FMemo, FirebirdFolder, "bak", Databases(entries));
+  run.RunSteps();
   std::vector<std::string> memo = ExpectedMemo(entries[0], "bak" + D + "kunde.fbk");
   for (const std::string& line : ExpectedMemo(entries[1], "bak" + D + "mobil.fbk")) memo.push_back(line);
   EXPECT_THAT(FMemo.Lines, ElementsAreArray(memo));
@@ -174,28 +164,21 @@ TEST_F(MaintenanceCommandTable, ToolsThatCannotBeStartedAreErrorsAndEveryStepSti
   for (const std::string& entry : entries)
     for (const std::string& tool : {Gfix, Gfix, Gfix, Gbak, Gfix})
       errors.push_back("Programm konnte nicht gestartet werden: " + tool + " (Datenbank: " + entry + ")");
-  EXPECT_THAT(*engine.FErrorMessages, ElementsAreArray(errors));
+  EXPECT_THAT(run.Errors(), ElementsAreArray(errors));
 }
 
 TEST_F(MaintenanceCommandTable, EntryWithAQuotationMarkGoesToNoTool) {
-  TBackupHelper engine(&FMemo);
-  engine.FFirebirdPath = FirebirdFolder;
-  engine.SetBackupPath("bak");
   const std::string bad = "C:\\Daten\\x\" -fetch_password \"y.fdb";
-  *engine.FDatenbank = {bad, "C:\\Daten\\gut.fdb"};
-  engine.FErrorMessages->clear();
-  FMemo.Lines.clear();
-  TBackupHelperTestAccess::RunSteps(engine);
+  TMaintenanceRun run(FMemo, FirebirdFolder, "bak", Databases({bad, "C:\\Daten\\gut.fdb"}));
+  run.RunSteps();
   std::vector<std::string> expected = {"Schließe Datenbank: " + bad, "Reorganisiere Datenbank: " + bad,
                                        "Erstelle Backup für Datenbank: " + bad, "Öffne Datenbank: " + bad};
   for (const std::string& line : ExpectedMemo("C:\\Daten\\gut.fdb", "bak" + D + "gut.fbk"))
     expected.push_back(line);
   EXPECT_THAT(FMemo.Lines, ElementsAreArray(expected));
-  ASSERT_FALSE(engine.FErrorMessages->empty());
-  EXPECT_EQ(engine.FErrorMessages->front(), "Ungültiger Datenbankpfad: " + bad);
-  EXPECT_EQ(std::count(engine.FErrorMessages->begin(), engine.FErrorMessages->end(),
-                       "Ungültiger Datenbankpfad: " + bad),
-            1);
+  ASSERT_FALSE(run.Errors().empty());
+  EXPECT_EQ(run.Errors().front(), "Ungültiger Datenbankpfad: " + bad);
+  EXPECT_EQ(std::count(run.Errors().begin(), run.Errors().end(), "Ungültiger Datenbankpfad: " + bad), 1);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineAccess.h"
+#include "MaintenanceRun.h"
 #include "RunnerTestSupport.h"
 
 namespace {
@@ -56,19 +56,19 @@ class MaintenanceWithFirebird : public ::testing::Test {
     fs::create_symlink("/usr/bin/gfix", FRoot / "inst" / "Firebird" / "Bin" / "gfix");
     fs::create_symlink("/usr/bin/gbak", FRoot / "inst" / "Firebird" / "Bin" / "gbak");
     fs::create_directories(FRoot / "backup");
-    // No registry of the machine or the user reaches the engine.
-    ::setenv("BRANTMOOR_MACHINE_HIVE", (FRoot / "machine.reg").c_str(), 1);
-    ::setenv("BRANTMOOR_USER_HIVE", (FRoot / "user.reg").c_str(), 1);
-    FEngine = std::make_unique<TBackupHelper>(&FMemo);
-    FEngine->FFirebirdPath = (FRoot / "inst" / "Firebird").string() + "/";
-    FEngine->SetBackupPath((FRoot / "backup").string());
-    FEngine->FDatenbank->clear();
-    FEngine->FErrorMessages->clear();
-    FMemo.Lines.clear();
+    FFirebirdFolder = (FRoot / "inst" / "Firebird").string() + "/";
+    FBackupFolder = (FRoot / "backup").string();
   }
   void TearDown() override {
-    FEngine.reset();
+    FRun.reset();
     fs::remove_all(FRoot);
+  }
+
+  // The four steps over the databases of these files, with the installation's tools; gives the error list.
+  const TStringList& RunSteps(const std::vector<std::string>& AFiles) {
+    FRun = std::make_unique<TMaintenanceRun>(FMemo, FFirebirdFolder, FBackupFolder, Databases(AFiles));
+    FRun->RunSteps();
+    return FRun->Errors();
   }
 
   // A database with one table T holding the numbers 1 to ARows.
@@ -104,19 +104,20 @@ class MaintenanceWithFirebird : public ::testing::Test {
     return Capture("gbak -c " + ShellQuoted(ABackupFile) + " " + ShellQuoted(ATarget) + Account);
   }
 
-  std::string Gfix() const { return Quoted(FEngine->FFirebirdPath + "Bin/gfix"); }
-  std::string Gbak() const { return Quoted(FEngine->FFirebirdPath + "Bin/gbak"); }
+  std::string Gfix() const { return Quoted(FFirebirdFolder + "Bin/gfix"); }
+  std::string Gbak() const { return Quoted(FFirebirdFolder + "Bin/gbak"); }
 
   fs::path FRoot;
+  std::string FFirebirdFolder;
+  std::string FBackupFolder;
   TMemo FMemo;
-  std::unique_ptr<TBackupHelper> FEngine;
+  std::unique_ptr<TMaintenanceRun> FRun;
 };
 
 TEST_F(MaintenanceWithFirebird, MemoOfOneDatabaseAndItsBackupRestores) {
   const std::string db = CreateDatabase("data/kunde.fdb", 25);
   const std::string backup = (FRoot / "backup" / "kunde.fbk").string();
-  *FEngine->FDatenbank = {db};
-  TBackupHelperTestAccess::RunSteps(*FEngine);
+  const TStringList& errors = RunSteps({db});
 
   const std::vector<std::string>& m = FMemo.Lines;
   // gfix says nothing when all is well; gbak -V reports what it writes.
@@ -143,7 +144,7 @@ TEST_F(MaintenanceWithFirebird, MemoOfOneDatabaseAndItsBackupRestores) {
     gbakOutput += *it;
   }
   EXPECT_THAT(gbakOutput, HasSubstr("gbak:closing file, committing, and finishing"));
-  EXPECT_TRUE(FEngine->FErrorMessages->empty()) << ::testing::PrintToString(*FEngine->FErrorMessages);
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 
   const std::string restored = (FRoot / "restored.fdb").string();
   Restore(backup, restored);
@@ -155,9 +156,8 @@ TEST_F(MaintenanceWithFirebird, MemoOfOneDatabaseAndItsBackupRestores) {
 TEST_F(MaintenanceWithFirebird, PathWithBlanksAndSameFileNameInTwoFolders) {
   const std::string first = CreateDatabase("data/Mandant A/Kunden Datei.fdb", 3);
   const std::string second = CreateDatabase("data/Mandant B/Kunden Datei.fdb", 7);
-  *FEngine->FDatenbank = {first, second};
-  TBackupHelperTestAccess::RunSteps(*FEngine);
-  EXPECT_TRUE(FEngine->FErrorMessages->empty()) << ::testing::PrintToString(*FEngine->FErrorMessages);
+  const TStringList& errors = RunSteps({first, second});
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 
   const std::string backup1 = (FRoot / "backup" / "Kunden Datei.fbk").string();
   const std::string backup2 = (FRoot / "backup" / "Kunden Datei_2.fbk").string();
@@ -175,9 +175,8 @@ TEST_F(MaintenanceWithFirebird, PathWithBlanksAndSameFileNameInTwoFolders) {
 TEST_F(MaintenanceWithFirebird, PathsEndingInBackslashesReachTheToolsExactly) {
   const std::string one = CreateDatabase("data/kunde.fdb\\", 4);
   const std::string two = CreateDatabase("data/zwei\\\\", 5);
-  *FEngine->FDatenbank = {one, two};
-  TBackupHelperTestAccess::RunSteps(*FEngine);
-  EXPECT_TRUE(FEngine->FErrorMessages->empty()) << ::testing::PrintToString(*FEngine->FErrorMessages);
+  const TStringList& errors = RunSteps({one, two});
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
   EXPECT_NE(
       std::find(FMemo.Lines.begin(), FMemo.Lines.end(), Gfix() + " -online \"" + two + "\\\\\"" + Account),
       FMemo.Lines.end());
@@ -193,15 +192,13 @@ TEST_F(MaintenanceWithFirebird, PathsEndingInBackslashesReachTheToolsExactly) {
 TEST_F(MaintenanceWithFirebird, MissingDatabaseGivesErrorLinesAndOnlineStillRuns) {
   const std::string db = (FRoot / "data" / "fehlt.fdb").string();
   const std::string backup = (FRoot / "backup" / "fehlt.fbk").string();
-  *FEngine->FDatenbank = {db};
-  TBackupHelperTestAccess::RunSteps(*FEngine);
+  const TStringList& errors = RunSteps({db});
   // No server here to tell the database's state: it does not count as shut down, and the failed
   // reopening is reported as well.
-  EXPECT_THAT(*FEngine->FErrorMessages,
-              ElementsAre("Datenbank konnte nicht heruntergefahren werden: " + db + " (Exit-Code 1)",
-                          "Backup fehlgeschlagen für Datenbank: " + db + " (Exit-Code 1)",
-                          "Backupdatei fehlt oder ist leer: " + backup,
-                          "Datenbank konnte nicht wieder geöffnet werden: " + db + " (Exit-Code 1)"));
+  EXPECT_THAT(errors, ElementsAre("Datenbank konnte nicht heruntergefahren werden: " + db + " (Exit-Code 1)",
+                                  "Backup fehlgeschlagen für Datenbank: " + db + " (Exit-Code 1)",
+                                  "Backupdatei fehlt oder ist leer: " + backup,
+                                  "Datenbank konnte nicht wieder geöffnet werden: " + db + " (Exit-Code 1)"));
   const auto online = std::find(FMemo.Lines.begin(), FMemo.Lines.end(), "Öffne Datenbank: " + db);
   ASSERT_NE(online, FMemo.Lines.end());
   ASSERT_NE(online + 1, FMemo.Lines.end());
@@ -214,22 +211,19 @@ TEST_F(MaintenanceWithFirebird, MissingDatabaseGivesErrorLinesAndOnlineStillRuns
 
 TEST_F(MaintenanceWithFirebird, BackupFolderThatDoesNotExist) {
   const std::string db = CreateDatabase("data/kunde.fdb", 2);
-  FEngine->SetBackupPath((FRoot / "nowhere" / "V5_Backup").string());
+  FBackupFolder = (FRoot / "nowhere" / "V5_Backup").string();
   const std::string backup = (FRoot / "nowhere" / "V5_Backup" / "kunde.fbk").string();
-  *FEngine->FDatenbank = {db};
-  TBackupHelperTestAccess::RunSteps(*FEngine);
-  EXPECT_THAT(*FEngine->FErrorMessages,
-              ElementsAre("Backup fehlgeschlagen für Datenbank: " + db + " (Exit-Code 1)",
-                          "Backupdatei fehlt oder ist leer: " + backup));
+  const TStringList& errors = RunSteps({db});
+  EXPECT_THAT(errors, ElementsAre("Backup fehlgeschlagen für Datenbank: " + db + " (Exit-Code 1)",
+                                  "Backupdatei fehlt oder ist leer: " + backup));
   EXPECT_EQ(Rows(db), "2:3");
 }
 
 TEST_F(MaintenanceWithFirebird, EntryWithAQuotationMarkIsGivenToNoTool) {
   const std::string db = CreateDatabase("data/kunde.fdb", 2);
   const std::string bad = db + "\" -shut -force 0 \"" + db;
-  *FEngine->FDatenbank = {bad};
-  TBackupHelperTestAccess::RunSteps(*FEngine);
-  EXPECT_THAT(*FEngine->FErrorMessages, ElementsAre("Ungültiger Datenbankpfad: " + bad));
+  const TStringList& errors = RunSteps({bad});
+  EXPECT_THAT(errors, ElementsAre("Ungültiger Datenbankpfad: " + bad));
   EXPECT_THAT(FMemo.Lines, ElementsAre("Schließe Datenbank: " + bad, "Reorganisiere Datenbank: " + bad,
                                        "Erstelle Backup für Datenbank: " + bad, "Öffne Datenbank: " + bad));
   EXPECT_TRUE(fs::is_empty(FRoot / "backup"));

@@ -1,6 +1,6 @@
 #pragma once
-// What the runner's tests share: a memo that keeps its entries, the child program's command-line tool
-// path, and a run that fails the test instead of hanging.
+// What the runner's tests share: the child program's command-line tool path, and a run that fails the
+// test instead of hanging.
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,8 @@
 #include <vector>
 
 #include "RunnerChildPath.h"
-#include "backup/EngineHost.h"
 #include "backup/ToolRunner.h"
-
-class TMemo : public IStatusLines {
- public:
-  void Add(const std::string& AEntry) override { Lines.push_back(AEntry); }
-  std::vector<std::string> Lines;
-};
+#include "tests/support/Memo.h"
 
 // The child's path as the maintenance steps hand over tool paths: in quotation marks.
 inline std::string QuotedChildPath() { return std::string("\"") + RUNNER_CHILD_PATH + "\""; }
@@ -31,7 +25,7 @@ inline TToolRunResult RunBounded(IProcessFacade& AProcesses, IStatusLines* AStat
                                  std::function<void()> APump, const std::string& AToolPath,
                                  const std::string& AArguments) {
   std::packaged_task<TToolRunResult()> task(
-      [&] { return RunToolWith(AProcesses, AStatus, APump, AToolPath, AArguments); });
+      [&] { return TToolRunner(AProcesses, *AStatus, APump).RunTool(AToolPath, AArguments); });
   std::future<TToolRunResult> result = task.get_future();
   std::thread worker(std::move(task));
   if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {

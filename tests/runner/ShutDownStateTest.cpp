@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineAccess.h"
+#include "MaintenanceRun.h"
 #include "RunnerTestSupport.h"
 #include "ScriptedTools.h"
 #include "backup/DatabaseClient.h"
@@ -83,34 +83,26 @@ const std::string OnlineLine = "Datenbank konnte nicht wieder geöffnet werden: 
 
 class ShutDownState : public ::testing::Test {
  protected:
-  ShutDownState() {
-    FHost.Processes = FTools;
-    FHost.Databases = FServer;
-  }
-
-  TBackupHelper& Engine(const std::vector<std::string>& AEntries, const std::vector<std::string>& AAliases) {
-    FEngine = std::make_unique<TBackupHelper>(&FMemo, FHost);
-    FEngine->FFirebirdPath = "Firebird/";
-    *FEngine->FDatenbank = AEntries;
-    *FEngine->FAlias = AAliases;
-    return *FEngine;
+  void Engine(const std::vector<std::string>& AEntries, const std::vector<std::string>& AAliases) {
+    FDatabases = Databases(AEntries, AAliases);
+    FRun = std::make_unique<TMaintenanceRun>(FMemo, "Firebird/", "", FDatabases, FTools, FServer);
   }
 
   // The two steps whose lines depend on each other, for every database in turn.
   const TStringList& ShutDownAndBringOnline() {
-    FEngine->FErrorMessages->clear();
-    for (int i = 0; i < static_cast<int>(FEngine->FDatenbank->size()); ++i) {
-      TBackupHelperTestAccess::ShutDownDatabase(*FEngine, i);
-      TBackupHelperTestAccess::BringDatabaseOnline(*FEngine, i);
+    FRun->Errors().clear();
+    for (const TDatabase& database : FDatabases) {
+      FRun->Steps().ShutDownDatabase(database);
+      FRun->Steps().BringDatabaseOnline(database);
     }
-    return *FEngine->FErrorMessages;
+    return FRun->Errors();
   }
 
   std::shared_ptr<TScriptedTools> FTools = std::make_shared<TScriptedTools>();
   std::shared_ptr<TStateServer> FServer = std::make_shared<TStateServer>();
-  TBackupHost FHost;
   TMemo FMemo;
-  std::unique_ptr<TBackupHelper> FEngine;
+  std::vector<TDatabase> FDatabases;
+  std::unique_ptr<TMaintenanceRun> FRun;
 };
 
 TEST_F(ShutDownState, LinesForEachOutcome) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineAccess.h"
+#include "MaintenanceRun.h"
 #include "RunnerTestSupport.h"
 #include "ScriptedTools.h"
 
@@ -31,7 +31,6 @@ class ValidationFindings : public ::testing::Test {
       FSwitches.push_back(AArgs.at(1));
       return 0;
     };
-    FHost.Processes = FTools;
   }
 
   // The validate-and-mend step over one database whose validation prints AValidation and whose mend
@@ -42,12 +41,10 @@ class ValidationFindings : public ::testing::Test {
     };
     FSwitches.clear();
     FMemo.Lines.clear();
-    TBackupHelper engine(&FMemo, FHost);
-    engine.FFirebirdPath = "Firebird/";
-    *engine.FDatenbank = {Entry};
-    engine.FErrorMessages->clear();
-    TBackupHelperTestAccess::ValidateAndMendDatabase(engine, 0);
-    return *engine.FErrorMessages;
+    const std::vector<TDatabase> databases = Databases({Entry});
+    TMaintenanceRun run(FMemo, "Firebird/", "", databases, FTools);
+    run.Steps().ValidateAndMendDatabase(databases.front());
+    return run.Errors();
   }
 
   // The output entries of the validation as the memo shows them.
@@ -59,7 +56,6 @@ class ValidationFindings : public ::testing::Test {
   }
 
   std::shared_ptr<TScriptedTools> FTools = std::make_shared<TScriptedTools>();
-  TBackupHost FHost;
   TMemo FMemo;
   std::vector<std::string> FSwitches;  // the first switch of each tool run, in order
 };

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "backup/ServiceGroups.h"
 #include "backup/UServiceFunctions.h"
-#include "tests/services/GroupAccess.h"
 #include "tests/services/InitScriptFolder.h"
 #include "tests/services/RecordingServiceControl.h"
 #include "tests/support/TestSupport.h"
@@ -17,8 +17,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using testsupport::MemoLines;
-using testsupport::ScopedEnv;
-using testsupport::TempDir;
 
 const char* const kMobile = "FKMobileServiceV4";
 const char* const kServer1 = "FKZEFServerV4";
@@ -28,20 +26,14 @@ const char* const kGuardian0 = "FirebirdGuardianFenKestrel Zeiterfassung V4";
 
 class ServiceGroups : public ::testing::Test {
  protected:
-  // No hive of the machine or the user reaches the engine.
-  TempDir hives;
-  ScopedEnv machineHive{"BRANTMOOR_MACHINE_HIVE", (hives.path() / "machine.reg").string()};
-  ScopedEnv userHive{"BRANTMOOR_USER_HIVE", (hives.path() / "user.reg").string()};
   TInitScriptFolder folder;
   MemoLines memo;
-  std::shared_ptr<TRecordingServiceControl> recorder =
-      std::make_shared<TRecordingServiceControl>(CreatePlatformServiceControl());
+  std::shared_ptr<IServiceControl> platform = CreatePlatformServiceControl();
+  std::shared_ptr<TRecordingServiceControl> recorder = std::make_shared<TRecordingServiceControl>(platform);
 
-  // The engine with the recording manager; or, without it, with the platform's own.
-  std::unique_ptr<TBackupHelper> Engine(bool ARecorded = true) {
-    TBackupHost host;
-    if (ARecorded) host.ServiceControl = recorder;
-    return std::make_unique<TBackupHelper>(&memo, host);
+  // The groups with the recording manager; or, without it, with the platform's own.
+  std::unique_ptr<TServiceGroups> Groups(bool ARecorded = true) {
+    return std::make_unique<TServiceGroups>(ARecorded ? *recorder : *platform, memo);
   }
 
   void StartDirectly(const std::string& AName) { ASSERT_TRUE(StartServiceAndWait("", AName)) << AName; }
@@ -52,8 +44,8 @@ TEST_F(ServiceGroups, StopAndStartTheProductGroup) {
     folder.AddDaemon(name);
     StartDirectly(name);
   }
-  auto engine = Engine(/*ARecorded=*/false);
-  EXPECT_TRUE(TBackupHelperTestAccess::Stop(*engine, 1));
+  auto groups = Groups(/*ARecorded=*/false);
+  EXPECT_TRUE(groups->StopServices(TServiceGroup::Product));
   EXPECT_EQ(memo.lines,
             (Lines{"Beende Dienste für FenKestrel ", "FenKestrel  MobileService - Status: Service beendet",
                    "FenKestrel  Server - Status: Service beendet",
@@ -61,7 +53,7 @@ TEST_F(ServiceGroups, StopAndStartTheProductGroup) {
   for (const char* name : {kMobile, kServer1, kGuardian1}) EXPECT_EQ(QueryServiceState("", name), 1) << name;
 
   memo.lines.clear();
-  TBackupHelperTestAccess::Start(*engine, 1);
+  groups->StartServices(TServiceGroup::Product);
   EXPECT_EQ(memo.lines,
             (Lines{"Starte Dienste für FenKestrel ", "FenKestrel  MobileService - Status: Service gestartet",
                    "FenKestrel  Server - Status: Service gestartet",
@@ -73,12 +65,12 @@ TEST_F(ServiceGroups, StopAndStartTheFirebirdGroup) {
     folder.AddDaemon(name);
     StartDirectly(name);
   }
-  auto engine = Engine();
-  EXPECT_TRUE(TBackupHelperTestAccess::Stop(*engine, 0));
+  auto groups = Groups();
+  EXPECT_TRUE(groups->StopServices(TServiceGroup::Firebird));
   EXPECT_EQ(memo.lines, (Lines{"Beende Dienste für Firebird ", "Firebird  Server - Status: Service beendet",
                                "Firebird  Guardian - Status: Service beendet", ""}));
   memo.lines.clear();
-  TBackupHelperTestAccess::Start(*engine, 0);
+  groups->StartServices(TServiceGroup::Firebird);
   EXPECT_EQ(memo.lines, (Lines{"Starte Dienste für Firebird ", "Firebird  Server - Status: Service gestartet",
                                "Firebird  Guardian - Status: Service gestartet", ""}));
 }
@@ -88,8 +80,8 @@ TEST_F(ServiceGroups, AMissingMobileServiceLeavesTheResultToTheOthers) {
     folder.AddDaemon(name);
     StartDirectly(name);
   }
-  auto engine = Engine();
-  EXPECT_TRUE(TBackupHelperTestAccess::Stop(*engine, 1));
+  auto groups = Groups();
+  EXPECT_TRUE(groups->StopServices(TServiceGroup::Product));
   EXPECT_EQ(memo.lines, (Lines{"Beende Dienste für FenKestrel ",
                                "FenKestrel  MobileService - Status: Service nicht installiert",
                                "FenKestrel  Server - Status: Service beendet",
@@ -100,8 +92,8 @@ TEST_F(ServiceGroups, AServerStillRunningAfterItsStopFailsTheGroup) {
   folder.AddFixed(kServer0, /*status: running*/ 0, /*stop fails*/ 1);
   folder.AddDaemon(kGuardian0);
   StartDirectly(kGuardian0);
-  auto engine = Engine();
-  EXPECT_FALSE(TBackupHelperTestAccess::Stop(*engine, 0));
+  auto groups = Groups();
+  EXPECT_FALSE(groups->StopServices(TServiceGroup::Firebird));
   EXPECT_EQ(memo.lines, (Lines{"Beende Dienste für Firebird ", "Firebird  Server - Status: Service gestartet",
                                "Firebird  Guardian - Status: Service beendet", ""}));
   EXPECT_EQ(QueryServiceState("", kGuardian0), 1);
@@ -109,8 +101,8 @@ TEST_F(ServiceGroups, AServerStillRunningAfterItsStopFailsTheGroup) {
 
 TEST_F(ServiceGroups, StartingARunningGroupDoesNotWait) {
   for (const char* name : {kMobile, kServer1, kGuardian1}) folder.AddFixed(name, /*running*/ 0, 0);
-  auto engine = Engine();
-  TBackupHelperTestAccess::Start(*engine, 1);
+  auto groups = Groups();
+  groups->StartServices(TServiceGroup::Product);
   EXPECT_EQ(memo.lines,
             (Lines{"Starte Dienste für FenKestrel ", "FenKestrel  MobileService - Status: Service gestartet",
                    "FenKestrel  Server - Status: Service gestartet",
@@ -124,9 +116,9 @@ TEST_F(ServiceGroups, StartingARunningGroupDoesNotWait) {
 TEST_F(ServiceGroups, AnUnknownGroupNamesNoService) {
   // Even with every known service installed and running, group 2 touches none of them.
   for (const char* name : {kMobile, kServer1, kGuardian1, kServer0, kGuardian0}) folder.AddFixed(name, 0, 0);
-  auto engine = Engine();
-  EXPECT_TRUE(TBackupHelperTestAccess::Stop(*engine, 2));
-  TBackupHelperTestAccess::Start(*engine, 2);
+  auto groups = Groups();
+  EXPECT_TRUE(groups->StopServices(static_cast<TServiceGroup>(2)));
+  groups->StartServices(static_cast<TServiceGroup>(2));
   EXPECT_EQ(memo.lines, (Lines{"Beende Dienste für ", " Server - Status: Service nicht installiert",
                                " Guardian - Status: Service nicht installiert", "", "Starte Dienste für ",
                                " Server - Status: Service nicht installiert",

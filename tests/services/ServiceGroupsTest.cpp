@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "backup/EngineHost.h"
+#include "backup/ServiceGroups.h"
 #include "platform/ServiceControl.h"
-#include "tests/services/GroupAccess.h"
 
 namespace {
 
@@ -82,23 +82,16 @@ const char* const kGuardian0 = "FirebirdGuardianFenKestrel Zeiterfassung V4";
 class ServiceGroupOrder : public ::testing::Test {
  protected:
   Log log;
-  std::shared_ptr<TGroupManager> manager = std::make_shared<TGroupManager>(log);
+  TGroupManager manager{log};
   TLoggedMemo memo{log};
-
-  std::unique_ptr<TBackupHelper> Engine() {
-    TBackupHost host;
-    host.ServiceControl = manager;
-    return std::make_unique<TBackupHelper>(&memo, host);
-  }
+  TServiceGroups groups{manager, memo};
 };
 
 // Each service is requested, queried and logged before the next one is touched.
 TEST_F(ServiceGroupOrder, StopsAndLogsServiceByService) {
-  manager->States = {
+  manager.States = {
       {"FKMobileServiceV4", kRunning}, {"FKZEFServerV4", kRunning}, {"FKZEFGuardianV4", kRunning}};
-  auto engine = Engine();
-  log.clear();
-  EXPECT_TRUE(TBackupHelperTestAccess::Stop(*engine, 1));
+  EXPECT_TRUE(groups.StopServices(TServiceGroup::Product));
   EXPECT_EQ(log, (Log{"memo Beende Dienste für FenKestrel ", "stop FKMobileServiceV4 36",
                       "memo FenKestrel  MobileService - Status: Service beendet", "stop FKZEFServerV4 36",
                       "memo FenKestrel  Server - Status: Service beendet", "stop FKZEFGuardianV4 36",
@@ -106,10 +99,8 @@ TEST_F(ServiceGroupOrder, StopsAndLogsServiceByService) {
 }
 
 TEST_F(ServiceGroupOrder, StartsAndLogsServiceByService) {
-  manager->States = {{kServer0, kStopped}, {kGuardian0, kStopped}};
-  auto engine = Engine();
-  log.clear();
-  TBackupHelperTestAccess::Start(*engine, 0);
+  manager.States = {{kServer0, kStopped}, {kGuardian0, kStopped}};
+  groups.StartServices(TServiceGroup::Firebird);
   EXPECT_EQ(log, (Log{"memo Starte Dienste für Firebird ", std::string("start ") + kServer0 + " 983103",
                       "memo Firebird  Server - Status: Service gestartet",
                       std::string("start ") + kGuardian0 + " 983103",
@@ -117,12 +108,12 @@ TEST_F(ServiceGroupOrder, StartsAndLogsServiceByService) {
 }
 
 TEST_F(ServiceGroupOrder, CaptionsOfTheGroups) {
-  auto engine = Engine();
   const struct {
     std::uint8_t group;
     const char* caption;
   } cases[] = {{0, "Firebird "}, {1, "FenKestrel "}, {2, ""}, {255, ""}};
-  for (const auto& c : cases) EXPECT_EQ(TBackupHelperTestAccess::Caption(*engine, c.group), c.caption);
+  for (const auto& c : cases)
+    EXPECT_EQ(TServiceGroups::ServiceGroupCaption(static_cast<TServiceGroup>(c.group)), c.caption);
 }
 
 }  // namespace

@@ -10,16 +10,16 @@
 #include <memory>
 #include <string>
 
-class TInstallation {
+class TTestInstallation {
  public:
   static constexpr const char* kProductKey = "SOFTWARE\\Tarnwick software GmbH\\FenKestrel Zeiterfassung";
   // Brand 0's key: filled with other folders, so a read under the wrong brand shows.
   static constexpr const char* kBrand0Key = "SOFTWARE\\Tarnwick software GmbH\\brisolo";
 
-  TInstallation();
-  ~TInstallation();
-  TInstallation(const TInstallation&) = delete;
-  TInstallation& operator=(const TInstallation&) = delete;
+  TTestInstallation();
+  ~TTestInstallation();
+  TTestInstallation(const TTestInstallation&) = delete;
+  TTestInstallation& operator=(const TTestInstallation&) = delete;
 
   void WriteAliases(const std::string& AText);
   // The user's values for the server: host value ("host:path") and port text.

@@ -39,7 +39,7 @@ class WizardBehaviourFirebirdTest : public ::testing::Test {
     return {AMemo.end() - static_cast<std::ptrdiff_t>(std::min(ACount, AMemo.size())), AMemo.end()};
   }
 
-  TInstallation FInstallation;
+  TTestInstallation FInstallation;
   std::unique_ptr<TFakeForm> FForm;
 };
 

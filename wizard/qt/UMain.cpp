@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QWizardPage>
+#include <utility>
 
 #include "wizard/qt/UFileOpenDialog.h"
 #include "wizard/qt/UWrapper.h"
@@ -46,7 +47,7 @@ void TMemoLines::Add(const std::string& AEntry) {
   }
 }
 
-TFrmMain::TFrmMain(QWidget* AParent) : QWizard(AParent) {
+TFrmMain::TFrmMain(TBackupHost AHost) : FBehaviour(*this, std::move(AHost)) {
   setObjectName(QStringLiteral("FrmMain"));
   dxWizard = this;
   setWizardStyle(QWizard::ModernStyle);

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "wizard/WizardBehaviour.h"
+#include "wizard/FailureMessage.h"
 #include "wizard/win32/UDialogs.h"
 
 namespace {

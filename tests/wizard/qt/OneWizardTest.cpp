@@ -52,7 +52,7 @@ class OneWizardTest : public ::testing::Test {
     return AProcess.exitCode();
   }
 
-  TInstallation FInstallation;
+  TTestInstallation FInstallation;
 };
 
 TEST_F(OneWizardTest, SecondStartBringsTheRunningWizardToTheFrontAndEnds) {
