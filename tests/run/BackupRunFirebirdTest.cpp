@@ -109,6 +109,7 @@ class BackupRunEndToEnd : public ::testing::Test {
     GetBrandingInfo().SetTyp(2);
     GetBrandingInfo().SetValues();
     Demo.Apply();
+    Host.Registry = Demo.Registry();
     Host.Dialogs = &Dialogs;
     Host.Sleep = Clock.Sleep();
     // The server records this as our attachments' process: the program's own name.

@@ -24,6 +24,7 @@
 
 #include "backup/DatabaseClient.h"
 #include "backup/UServiceFunctions.h"
+#include "platform/posix/HiveFileRegistry.h"
 
 extern char** environ;
 
@@ -181,10 +182,15 @@ class TDemoInstallation {
     return found->second;
   }
 
-  // Points this process at the installation's registry hives and init scripts.
-  void Apply() const {
-    for (const char* name : {"BRANTMOOR_MACHINE_HIVE", "BRANTMOOR_USER_HIVE", "BRANTMOOR_INIT_DIR"})
-      setenv(name, Value(name).c_str(), 1);
+  // The installation's services: its init-script folder, which the platform's service control reads from
+  // the environment.
+  void Apply() const { setenv("BRANTMOOR_INIT_DIR", Value("BRANTMOOR_INIT_DIR").c_str(), 1); }
+
+  // The installation's registry: its two hive files.
+  TRegistryFactory Registry() const {
+    const std::string machine = Value("BRANTMOOR_MACHINE_HIVE");
+    const std::string user = Value("BRANTMOOR_USER_HIVE");
+    return [machine, user] { return CreateHiveFileRegistry(machine, user); };
   }
 
   std::string Folder() const { return Value("BRANTMOOR_DEMO_FOLDER"); }

@@ -39,6 +39,7 @@ int main() {
     TPrintedMemo memo;
     TYesToEverything dialogs;
     TBackupHost host;
+    host.Registry = demo.Registry();
     host.Dialogs = &dialogs;
     // The server records this as our attachments' process: the program's own name.
     host.ClientProcessName = "/opt/V4Brantmoor/V4Brantmoor";

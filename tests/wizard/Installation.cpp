@@ -26,14 +26,14 @@ TTestInstallation::TTestInstallation() {
   for (const std::string& f : {FirebirdFolder + "Bin", DataFolder, brand0 + "Firebird"})
     std::filesystem::create_directories(PathOf(f));
 
-  installation_target::UsePrivateSystem(Root);
+  FRegistry = installation_target::UsePrivateSystem(Root);
   installation_target::AddFirebird(ProgramFolder, FirebirdFolder);
   WriteAliases("");
   SetServer("127.0.0.1:C:\\Daten\\zeit.fdb", std::to_string(installation_target::PortWithoutServer()));
-  TRegistryHelper::WriteKey(HKLM, kProductKey, "Path", ProgramFolder);
-  TRegistryHelper::WriteKey(HKLM, kProductKey, "DataFolder", DataFolder);
-  TRegistryHelper::WriteKey(HKLM, kBrand0Key, "Path", brand0);
-  TRegistryHelper::WriteKey(HKLM, kBrand0Key, "DataFolder", brand0);
+  TRegistryHelper::WriteKey(FRegistry, HKLM, kProductKey, "Path", ProgramFolder);
+  TRegistryHelper::WriteKey(FRegistry, HKLM, kProductKey, "DataFolder", DataFolder);
+  TRegistryHelper::WriteKey(FRegistry, HKLM, kBrand0Key, "Path", brand0);
+  TRegistryHelper::WriteKey(FRegistry, HKLM, kBrand0Key, "DataFolder", brand0);
 }
 
 TTestInstallation::~TTestInstallation() {
@@ -46,9 +46,17 @@ void TTestInstallation::WriteAliases(const std::string& AText) {
 }
 
 void TTestInstallation::SetServer(const std::string& AHostValue, const std::string& APort) {
-  TRegistryHelper::WriteKey(HKCU, kProductKey, "DBPfad_Dunmere", AHostValue);
-  TRegistryHelper::WriteKey(HKCU, kProductKey, "DBPfad_Port", APort);
+  TRegistryHelper::WriteKey(FRegistry, HKCU, kProductKey, "DBPfad_Dunmere", AHostValue);
+  TRegistryHelper::WriteKey(FRegistry, HKCU, kProductKey, "DBPfad_Port", APort);
 }
+
+TBackupHost TTestInstallation::Host() const {
+  TBackupHost host;
+  host.Registry = FRegistry;
+  return host;
+}
+
+void TTestInstallation::ShareRegistryWithPrograms() const { installation_target::ShareRegistry(Root); }
 
 std::shared_ptr<void> TTestInstallation::HoldAliasFileUnreadable() {
   return installation_target::HoldUnreadable(FirebirdFolder + "aliases.conf");

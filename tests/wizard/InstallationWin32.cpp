@@ -6,7 +6,9 @@
 
 namespace installation_target {
 
-void UsePrivateSystem(const std::string&) {}
+TRegistryFactory UsePrivateSystem(const std::string&) { return nullptr; }
+
+void ShareRegistry(const std::string&) {}
 
 void AddFirebird(const std::string&, const std::string&) {}
 

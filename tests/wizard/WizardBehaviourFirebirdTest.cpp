@@ -27,7 +27,7 @@ class WizardBehaviourFirebirdTest : public ::testing::Test {
 
   TFakeForm& Show(const std::string& AAlias) {
     FInstallation.WriteAliases(AliasLine(AAlias));
-    TBackupHost host;
+    TBackupHost host = FInstallation.Host();
     host.ClientProcessName = kProgramProcessPath;
     FForm = std::make_unique<TFakeForm>(host);
     FForm->Behaviour.FormShow();

@@ -45,7 +45,7 @@ class WizardBehaviourTest : public ::testing::Test {
 
   // A fresh form, shown.
   TFakeForm& Show() {
-    FForm = std::make_unique<TFakeForm>();
+    FForm = std::make_unique<TFakeForm>(FInstallation.Host());
     FForm->Behaviour.FormShow();
     return *FForm;
   }
@@ -61,7 +61,7 @@ class WizardBehaviourTest : public ::testing::Test {
 
 TEST_F(WizardBehaviourTest, EngineIsMadeOnTheFirstShowOnTheMemoAndFreedOnDestroy) {
   UnreachableDatabase();
-  TFakeForm form;
+  TFakeForm form(FInstallation.Host());
   EXPECT_EQ(form.Engine(), nullptr) << "no engine before the form is shown";
 
   form.Behaviour.FormShow();

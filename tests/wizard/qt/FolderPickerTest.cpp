@@ -121,7 +121,7 @@ class FolderPickerTest : public ::testing::Test {
   }
 
   TFrmMain& Show() {
-    FForm = std::make_unique<TFrmMain>();
+    FForm = std::make_unique<TFrmMain>(FInstallation.Host());
     FAnswers.Watch(FForm.get());
     FForm->show();
     return *FForm;

@@ -125,6 +125,7 @@ int RunProgram() {
 
 TEST(ProgramStartup, DefaultBrandBeforeTheFormAndItsKeyReadWhenShown) {
   TTestInstallation installation;
+  installation.ShareRegistryWithPrograms();
   // Before main: the record exists with brand 0.
   ASSERT_EQ(GetBrandingInfo().GetTyp(), 0);
   EXPECT_EQ(GetBrandingInfo().GetDisplayText(), "brisolo");
@@ -157,6 +158,7 @@ TEST(ProgramStartup, DefaultBrandBeforeTheFormAndItsKeyReadWhenShown) {
 // The program's application object brings Qt's German catalogue: Qt's own dialogs speak German.
 TEST(ProgramStartup, QtsOwnDialogsSpeakGerman) {
   TTestInstallation installation;
+  installation.ShareRegistryWithPrograms();
   QString title;
   QStringList buttons;
   GInsideLoop = [&](TFrmMain& AForm, TModalAnswerer& AAnswers) {
@@ -176,6 +178,7 @@ TEST(ProgramStartup, QtsOwnDialogsSpeakGerman) {
 
 TEST(ProgramStartup, EachWayOfClosingEndsWithExitCodeZero) {
   TTestInstallation installation;
+  installation.ShareRegistryWithPrograms();
   const std::pair<const char*, std::function<void(TFrmMain&, TModalAnswerer&)>> ways[] = {
       {"Finish on page 2",
        [](TFrmMain& AForm, TModalAnswerer&) {
@@ -200,6 +203,7 @@ TEST(ProgramStartup, EachWayOfClosingEndsWithExitCodeZero) {
 // after a close, with exit code 0.
 TEST(ProgramStartup, FormThatCannotBeMadeEndsInTheErrorBoxWithExitCodeZero) {
   TTestInstallation installation;
+  installation.ShareRegistryWithPrograms();
   GFormCannotBeMade = true;
   GFormAllocationFails = true;
   const int code = StartProgram();

@@ -46,7 +46,7 @@ class WizardFormTest : public ::testing::Test {
   }
 
   TFrmMain& Show() {
-    FForm = std::make_unique<TFrmMain>();
+    FForm = std::make_unique<TFrmMain>(FInstallation.Host());
     FAnswers.Watch(FForm.get());
     FForm->show();
     // Every change of the memo is a moment inside a run: the engine's lines and the verdict.

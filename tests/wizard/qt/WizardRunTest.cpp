@@ -35,7 +35,7 @@ class WizardRunTest : public ::testing::Test {
   TFrmMain& Show() {
     // The server records this process's attachments under this path; the program knows its own by
     // its name in it.
-    TBackupHost host;
+    TBackupHost host = FInstallation.Host();
     host.ClientProcessName = kProgramProcessPath;
     FForm = std::make_unique<TFrmMain>(host);
     FAnswers.Watch(FForm.get());

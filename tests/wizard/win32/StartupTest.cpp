@@ -57,6 +57,7 @@ int RunProgram(const std::function<void(HWND)>& ADrive) {
 
 TEST(ProgramStartup, DefaultBrandBeforeTheFormAndItsKeyReadWhenShown) {
   TTestInstallation installation;
+  installation.ShareRegistryWithPrograms();
   // Only the default brand's installation names a database: its engine tries the missing client
   // library and fails, brand 0's would find no databases.
   installation.WriteAliases("zeit=" + installation.DataFolder + "zeit.fdb\n");
@@ -94,6 +95,7 @@ TEST(ProgramStartup, DefaultBrandBeforeTheFormAndItsKeyReadWhenShown) {
 
 TEST(ProgramStartup, EachWayOfClosingEndsWithExitCodeZero) {
   TTestInstallation installation;
+  installation.ShareRegistryWithPrograms();
   const std::pair<const char*, std::function<void(HWND, TBoxAnswerer&)>> ways[] = {
       {"Finish on page 2",
        [](HWND AWizard, TBoxAnswerer&) {

@@ -41,7 +41,7 @@ class WizardFormTest : public ::testing::Test {
   }
 
   TFrmMain& Show() {
-    FForm = std::make_unique<TFrmMain>();
+    FForm = std::make_unique<TFrmMain>(FInstallation.Host());
     FForm->Show();
     EXPECT_TRUE(PumpUntil([this] { return FShown(); })) << "the form never made its engine";
     FWatch.reset();
