@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "MaintenanceRun.h"
-#include "RunnerTestSupport.h"
 #include "ScriptedTools.h"
 #include "backup/DatabaseClient.h"
 #include "foundation/Exceptions.h"
@@ -21,6 +20,7 @@
 #include "platform/Executables.h"
 #include "platform/Paths.h"
 #include "platform/ProcessFacade.h"
+#include "tests/support/Memo.h"
 
 namespace {
 

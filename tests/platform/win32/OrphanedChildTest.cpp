@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "RunnerTestSupport.h"
 #include "platform/ProcessFacade.h"
+#include "tests/backup/toolrunner/RunnerTestSupport.h"
 
 namespace {
 

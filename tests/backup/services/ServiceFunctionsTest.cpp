@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backup/UServiceFunctions.h"
-#include "tests/services/FakeServiceControl.h"
+#include "tests/backup/services/FakeServiceControl.h"
 
 namespace {
 

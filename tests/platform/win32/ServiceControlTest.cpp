@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "backup/UServiceFunctions.h"
-#include "tests/services/RecordingServiceControl.h"
-#include "tests/services/TestServiceInstall.h"
+#include "tests/platform/win32/TestServiceInstall.h"
+#include "tests/support/RecordingServiceControl.h"
 
 namespace {
 

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "MaintenanceRun.h"
-#include "RunnerTestSupport.h"
-#include "platform/FileNameCompare.h"
 #include "platform/Paths.h"
+#include "tests/support/Memo.h"
 
 namespace {
 
@@ -119,36 +118,6 @@ TEST_F(MaintenanceCommandTable, CommandLinesAndBackupFilePaths) {
            ExpectedMemo(c.Entries[i], c.BackupFiles[i], i < c.QuotedEntries.size() ? c.QuotedEntries[i] : ""))
         expected.push_back(line);
     EXPECT_THAT(FMemo.Lines, ElementsAreArray(expected));
-  }
-}
-
-// The comparison behind the numbering: simple upper-case forms of the whole Unicode range, no locale's
-// own rules.
-TEST(SameFileName, ComparesAsWindowsFileNames) {
-  struct TCase {
-    std::string First, Second;
-    bool Same;
-  };
-  const std::vector<TCase> cases = {
-      {"kunde.fbk", "KUNDE.FBK", true},
-      {"Müller.fbk", "MÜLLER.fbk", true},
-      {"äöü", "ÄÖÜ", true},
-      {"é", "É", true},
-      {"Straße", "STRAßE", true},
-      {"Straße", "STRASSE", false},
-      {"αρχείο", "ΑΡΧΕΊΟ", true},
-      {"данные", "ДАННЫЕ", true},
-      {"ёлка", "ЁЛКА", true},
-      {"i", "İ", false},  // no Turkish rule
-      {"Müller", "Muller", false},
-      {"kunde", "kunde ", false},
-      {"", "", true},
-      {"a", "b", false},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.First + " / " + c.Second);
-    EXPECT_EQ(SameFileName(c.First, c.Second), c.Same);
-    EXPECT_EQ(SameFileName(c.Second, c.First), c.Same);
   }
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "RunnerTestSupport.h"
 #include "platform/CommandLineSplit.h"
 #include "platform/ProcessFacade.h"
+#include "tests/backup/toolrunner/RunnerTestSupport.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "MaintenanceRun.h"
-#include "RunnerTestSupport.h"
 #include "ScriptedTools.h"
+#include "tests/support/Memo.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "backup/UServiceFunctions.h"
-#include "tests/services/InitScriptFolder.h"
-#include "tests/services/RecordingServiceControl.h"
+#include "tests/support/InitScriptFolder.h"
+#include "tests/support/RecordingServiceControl.h"
 
 namespace {
 

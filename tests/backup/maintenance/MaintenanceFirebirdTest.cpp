@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "MaintenanceRun.h"
-#include "RunnerTestSupport.h"
+#include "tests/support/Memo.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "backup/ServiceGroups.h"
 #include "backup/UServiceFunctions.h"
-#include "tests/services/InitScriptFolder.h"
-#include "tests/services/RecordingServiceControl.h"
+#include "tests/support/InitScriptFolder.h"
+#include "tests/support/RecordingServiceControl.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

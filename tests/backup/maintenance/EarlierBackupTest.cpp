@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "MaintenanceRun.h"
-#include "RunnerTestSupport.h"
 #include "ScriptedTools.h"
 #include "platform/Executables.h"
 #include "platform/Paths.h"
+#include "tests/support/Memo.h"
 
 namespace {
 
