@@ -108,7 +108,7 @@ class BackupRunEndToEnd : public ::testing::Test {
     // The program's start-up selects the default brand, whose registry key the installation has.
     GetBrandingInfo().SetTyp(2);
     GetBrandingInfo().SetValues();
-    Demo.Apply();
+    Demo.UseServices();
     Host.Registry = Demo.Registry();
     Host.Dialogs = &Dialogs;
     Host.Sleep = Clock.Sleep();

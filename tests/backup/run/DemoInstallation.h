@@ -184,7 +184,14 @@ class TDemoInstallation {
 
   // The installation's services: its init-script folder, which the platform's service control reads from
   // the environment.
-  void Apply() const { setenv("BRANTMOOR_INIT_DIR", Value("BRANTMOOR_INIT_DIR").c_str(), 1); }
+  void UseServices() const { setenv("BRANTMOOR_INIT_DIR", Value("BRANTMOOR_INIT_DIR").c_str(), 1); }
+
+  // The services and the registry hives, for a run whose host leaves the registry to the platform.
+  void Apply() const {
+    UseServices();
+    for (const char* name : {"BRANTMOOR_MACHINE_HIVE", "BRANTMOOR_USER_HIVE"})
+      setenv(name, Value(name).c_str(), 1);
+  }
 
   // The installation's registry: its two hive files.
   TRegistryFactory Registry() const {

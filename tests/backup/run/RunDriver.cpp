@@ -33,7 +33,7 @@ class TYesToEverything : public IMessageDialogs {
 int main() {
   try {
     const runtest::TDemoInstallation demo;
-    demo.Apply();
+    demo.UseServices();
     GetBrandingInfo().SetTyp(2);
     GetBrandingInfo().SetValues();
     TPrintedMemo memo;
