@@ -1,5 +1,7 @@
 #include "backup/AliasFile.h"
 
+#include <utility>
+
 #include "platform/FileSystem.h"
 
 namespace {
@@ -21,9 +23,8 @@ void SplitAliasLine(const std::string& ALine, std::string& AAlias, std::string& 
 
 }  // namespace
 
-void ParseAliasFile(std::string AContent, TStringList& AAliases, TStringList& ADatabases) {
-  AAliases.clear();
-  ADatabases.clear();
+std::vector<TDatabase> ParseAliasFile(std::string AContent) {
+  std::vector<TDatabase> databases;
   const bool utf8 = AContent.rfind("\xEF\xBB\xBF", 0) == 0;
   if (utf8) AContent.erase(0, 3);
 
@@ -37,7 +38,7 @@ void ParseAliasFile(std::string AContent, TStringList& AAliases, TStringList& AD
     if (line.empty() || line[0] == '#' || line[0] == '[') continue;
     std::string alias, database;
     SplitAliasLine(utf8 ? line : AnsiToUtf8(line), alias, database);
-    AAliases.push_back(alias);
-    ADatabases.push_back(database);
+    databases.emplace_back(std::move(alias), std::move(database));
   }
+  return databases;
 }

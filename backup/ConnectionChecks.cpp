@@ -1,27 +1,31 @@
-// Open-connection checks: before the databases are shut down, no other program may be attached to
-// them. Every check opens its own connection and gives it up before it returns. The shut-down step
-// reads a database's state through the same kind of connection.
+#include "backup/ConnectionChecks.h"
 
 #include <charconv>
 #include <exception>
+#include <utility>
 
-#include "backup/DatabaseClient.h"
-#include "backup/UBackupHelper.h"
+#include "backup/AdministratorAccount.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFile.h"
 
 namespace {
 
-// The program recognises its own attachments by its executable's name in the client process path.
-const char* const kCountSql =
-    "SELECT * from MON$ATTACHMENTS WHERE mon$USER = 'SYSDBA' AND MON$REMOTE_PROCESS NOT LIKE '%V4Brantmoor%'";
-const char* const kDeleteSql =
-    "DELETE FROM MON$ATTACHMENTS WHERE MON$REMOTE_PROCESS NOT LIKE '%V4Brantmoor%'";
+// The program recognises its own attachments by its executable's name in the client process path; the
+// build gives that name (BRANTMOOR_PROGRAM_NAME, the program's file name without its extension).
+std::string NotOurs() {
+  return std::string("MON$REMOTE_PROCESS NOT LIKE '%") + BRANTMOOR_PROGRAM_NAME + "%'";
+}
+
+std::string CountSql() {
+  return std::string("SELECT * from MON$ATTACHMENTS WHERE mon$USER = '") + kAdministratorUser + "' AND " +
+         NotOurs();
+}
+std::string DeleteSql() { return "DELETE FROM MON$ATTACHMENTS WHERE " + NotOurs(); }
+std::string ListSql() {
+  return "SELECT DISTINCT MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS from MON$ATTACHMENTS WHERE " + NotOurs();
+}
 const char* const kShutdownModeSql = "SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE";
-const char* const kListSql =
-    "SELECT DISTINCT MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS from MON$ATTACHMENTS "
-    "WHERE MON$REMOTE_PROCESS NOT LIKE '%V4Brantmoor%'";
 
 // The file-name part of a client process path: everything after the last backslash or colon (and
 // the platform's own separator).
@@ -33,29 +37,31 @@ std::string ProcessFileName(const std::string& AProcessPath) {
 
 }  // namespace
 
-IDatabaseClient& TBackupHelper::Databases() {
-  if (!FHost.Databases) FHost.Databases = CreateFirebirdClient();
-  return *FHost.Databases;
-}
+TConnectionChecks::TConnectionChecks(IDatabaseClient& AClient, TInstallation& AInstallation,
+                                     IStatusLines& AStatus, std::string AProcessName)
+    : FClient(AClient),
+      FInstallation(AInstallation),
+      FStatus(AStatus),
+      FProcessName(std::move(AProcessName)) {}
 
-std::unique_ptr<IDatabaseConnection> TBackupHelper::OpenConnection(const std::string& AAlias) {
+std::unique_ptr<IDatabaseConnection> TConnectionChecks::OpenConnection(const std::string& AAlias) {
   TConnectionSettings settings;
-  settings.User = "SYSDBA";
-  settings.Password = "plumbcart";
-  settings.Server = FServer;
-  settings.Port = FPort;
+  settings.User = kAdministratorUser;
+  settings.Password = kAdministratorPassword;
+  settings.Server = FInstallation.Server();
+  settings.Port = FInstallation.Port();
   settings.Database = AAlias;
-  settings.ClientLibrary = GetProgramPath() + FirebirdClientLibraryName();
+  settings.ClientLibrary = FInstallation.GetProgramPath() + FirebirdClientLibraryName();
   settings.SQLDialect = 3;
-  settings.ProcessName = FHost.ClientProcessName.empty() ? ProgramFilePath() : FHost.ClientProcessName;
+  settings.ProcessName = FProcessName.empty() ? ProgramFilePath() : FProcessName;
   // No handler: a failed connect goes on to the caller.
-  return Databases().Connect(settings);
+  return FClient.Connect(settings);
 }
 
-int TBackupHelper::CountForeignAttachments(IDatabaseConnection& AConnection) {
+int TConnectionChecks::CountForeignAttachments(IDatabaseConnection& AConnection) {
   int result = -1;
   try {
-    auto query = AConnection.Open(kCountSql);
+    auto query = AConnection.Open(CountSql());
     int rows = 0;
     while (query->Next()) ++rows;
     result = rows;
@@ -66,31 +72,30 @@ int TBackupHelper::CountForeignAttachments(IDatabaseConnection& AConnection) {
   return result;
 }
 
-bool TBackupHelper::HasOpenConnections(int AIndex) {
-  const std::string alias = FAlias->at(static_cast<size_t>(AIndex));
-  if (FStatus != nullptr) FStatus->Add("Überprüfe " + alias + " auf offene Verbindungen.");
+bool TConnectionChecks::HasOpenConnections(const TDatabase& ADatabase) {
+  const std::string& alias = ADatabase.Alias();
+  FStatus.Add("Überprüfe " + alias + " auf offene Verbindungen.");
   auto connection = OpenConnection(alias);
   const int count = CountForeignAttachments(*connection);
   connection->Close();
   return count > 0;
 }
 
-void TBackupHelper::DisconnectForeignAttachments(int AIndex) {
-  const std::string alias = FAlias->at(static_cast<size_t>(AIndex));
-  if (FStatus != nullptr) FStatus->Add("Offene Verbindungen werden getrennt für Datenbank: " + alias);
+void TConnectionChecks::DisconnectForeignAttachments(const TDatabase& ADatabase) {
+  const std::string& alias = ADatabase.Alias();
+  FStatus.Add("Offene Verbindungen werden getrennt für Datenbank: " + alias);
   auto connection = OpenConnection(alias);
   // Deleting the monitoring rows makes the server end those attachments. A failed delete passes on;
   // the connection is released on the way out all the same.
-  if (CountForeignAttachments(*connection) > 0) connection->ExecSQL(kDeleteSql);
+  if (CountForeignAttachments(*connection) > 0) connection->ExecSQL(DeleteSql());
   connection->Close();
 }
 
-std::string TBackupHelper::ListForeignAttachments(int AIndex) {
-  const std::string alias = FAlias->at(static_cast<size_t>(AIndex));
+std::string TConnectionChecks::ListForeignAttachments(const TDatabase& ADatabase) {
   std::string text;
-  auto connection = OpenConnection(alias);
+  auto connection = OpenConnection(ADatabase.Alias());
   try {
-    auto query = connection->Open(kListSql);
+    auto query = connection->Open(ListSql());
     while (query->Next()) {
       const std::string address = query->FieldByName("MON$REMOTE_ADDRESS").value_or("");
       const std::string process = query->FieldByName("MON$REMOTE_PROCESS").value_or("");
@@ -103,9 +108,9 @@ std::string TBackupHelper::ListForeignAttachments(int AIndex) {
   return text;
 }
 
-std::optional<int> TBackupHelper::ReadShutdownMode(int AIndex) {
+std::optional<int> TConnectionChecks::ReadShutdownMode(const TDatabase& ADatabase) {
   try {
-    auto connection = OpenConnection(FAlias->at(static_cast<size_t>(AIndex)));
+    auto connection = OpenConnection(ADatabase.Alias());
     auto query = connection->Open(kShutdownModeSql);
     if (!query->Next()) return std::nullopt;
     const TFieldValue value = query->FieldByName("MON$SHUTDOWN_MODE");

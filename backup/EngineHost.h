@@ -1,12 +1,14 @@
 #pragma once
-// What the engine needs of its host: a log sink, modal questions, a message pump and a clock.
-// The wizard implements these with its memo, QMessageBox, processEvents and a real sleep; tests
-// hand in their own.
+// What the engine needs of its host: a log sink, modal questions, a message pump and a clock, and the
+// platform's registry, services, processes and Firebird client. The wizard hands in its memo, its
+// message boxes and its message pump; tests hand in their own of any of these.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/Registry.h"
 
 class IServiceControl;
 class IProcessFacade;
@@ -36,11 +38,13 @@ class IMessageDialogs {
 };
 
 // Everything the engine reaches outside itself. Empty members fall back to the platform's own
-// implementation (services, processes, Firebird client) or to doing nothing (pump), a real sleep (clock).
+// implementation (registry, services, processes, Firebird client), to no answer (dialogs), to doing
+// nothing (pump) or to a real sleep (clock).
 struct TBackupHost {
   IMessageDialogs* Dialogs = nullptr;
   std::function<void()> ProcessMessages;
   std::function<void(std::uint32_t)> Sleep;
+  TRegistryFactory Registry;
   std::shared_ptr<IServiceControl> ServiceControl;
   std::shared_ptr<IProcessFacade> Processes;
   std::shared_ptr<IDatabaseClient> Databases;

@@ -1,13 +1,12 @@
-// The four steps of one database: shut it down, validate and mend it, back it up, bring it online.
+#include "backup/MaintenanceCommands.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
+#include <utility>
 
+#include "backup/AdministratorAccount.h"
 #include "backup/EarlierBackup.h"
-#include "backup/UBackupHelper.h"
 #include "backup/ValidationReport.h"
 #include "platform/CommandLineSplit.h"
 #include "platform/Executables.h"
@@ -17,12 +16,9 @@
 
 namespace {
 
-const char* const AccountText = " -user SYSDBA -password plumbcart";
-
-// "\"<Firebird folder>Bin<delim><tool>\"", quoted as the runner expects it.
-std::string QuotedToolPath(const std::string& AFirebirdPath, const char* ABaseName) {
-  return "\"" + AFirebirdPath + "Bin" + PathDelim() + ExecutableFileName(ABaseName) + "\"";
-}
+// At the end of every argument text: the tools log in as the administrator.
+const std::string AccountText =
+    std::string(" -user ") + kAdministratorUser + " -password " + kAdministratorPassword;
 
 // No file name holds a quotation mark: an entry with one is a mistake or smuggles switches in, and goes
 // to no tool.
@@ -53,56 +49,72 @@ std::string NotStartedLine(const std::string& ATool, const std::string& AEntry) 
 
 }  // namespace
 
-void TBackupHelper::ShutDownDatabase(int AIndex) {
-  const std::string entry = FDatenbank->at(static_cast<std::size_t>(AIndex));
-  if (FStatus) FStatus->Add("Schließe Datenbank: " + entry);
-  FNeverShutDown.erase(AIndex);
+TMaintenanceCommands::TMaintenanceCommands(TToolRunner& ARunner, TConnectionChecks& AChecks,
+                                           IStatusLines& AStatus, TStringList& AErrorMessages,
+                                           std::string AFirebirdPath, std::string ABackupPath,
+                                           std::vector<TDatabase> ADatabases)
+    : FRunner(ARunner),
+      FChecks(AChecks),
+      FStatus(AStatus),
+      FErrorMessages(AErrorMessages),
+      FFirebirdPath(std::move(AFirebirdPath)),
+      FBackupPath(std::move(ABackupPath)),
+      FDatabases(std::move(ADatabases)) {}
+
+// "\"<Firebird folder>Bin<delim><tool>\"", quoted as the runner expects it.
+std::string TMaintenanceCommands::QuotedToolPath(const char* ABaseName) const {
+  return "\"" + FFirebirdPath + "Bin" + PathDelim() + ExecutableFileName(ABaseName) + "\"";
+}
+
+void TMaintenanceCommands::ShutDownDatabase(const TDatabase& ADatabase) {
+  const std::string& entry = ADatabase.Datenbank();
+  FStatus.Add("Schließe Datenbank: " + entry);
+  FNeverShutDown.erase(entry);
   // The first step of every database decides for all four; the error list gets one line for it.
   if (!IsUsableDatabaseEntry(entry)) {
-    if (FErrorMessages) FErrorMessages->push_back("Ungültiger Datenbankpfad: " + entry);
+    FErrorMessages.push_back("Ungültiger Datenbankpfad: " + entry);
     return;
   }
-  const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
-  const TToolRunResult result = RunTool(tool, "-shut -force 0 " + QuoteArgument(entry) + AccountText);
+  const std::string tool = QuotedToolPath("gfix");
+  const TToolRunResult result = FRunner.RunTool(tool, "-shut -force 0 " + QuoteArgument(entry) + AccountText);
   if (!result.Started) {
-    if (FErrorMessages) FErrorMessages->push_back(NotStartedLine(tool, entry));
+    FErrorMessages.push_back(NotStartedLine(tool, entry));
     return;
   }
   if (result.ExitCode == 0) return;
   // gfix also fails on a database that is shut down already (left so by a run that was cut off): that
   // one is ready for the steps. Only the server's word on its state tells the two apart.
-  const std::optional<int> mode = ReadShutdownMode(AIndex);
+  const std::optional<int> mode = FChecks.ReadShutdownMode(ADatabase);
   if (mode && *mode > 0) return;
-  if (mode) FNeverShutDown.insert(AIndex);
-  if (FErrorMessages)
-    FErrorMessages->push_back("Datenbank konnte nicht heruntergefahren werden: " + entry + " (Exit-Code " +
-                              std::to_string(result.ExitCode) + ")");
+  if (mode) FNeverShutDown.insert(entry);
+  FErrorMessages.push_back("Datenbank konnte nicht heruntergefahren werden: " + entry + " (Exit-Code " +
+                           std::to_string(result.ExitCode) + ")");
 }
 
-void TBackupHelper::ValidateAndMendDatabase(int AIndex) {
-  const std::string entry = FDatenbank->at(static_cast<std::size_t>(AIndex));
-  if (FStatus) FStatus->Add("Reorganisiere Datenbank: " + entry);
+void TMaintenanceCommands::ValidateAndMendDatabase(const TDatabase& ADatabase) {
+  const std::string& entry = ADatabase.Datenbank();
+  FStatus.Add("Reorganisiere Datenbank: " + entry);
   if (!IsUsableDatabaseEntry(entry)) return;
   // Neither run's exit code is a failure of the backup. But the findings that gfix prints say that the
   // database is damaged, and the mend that follows may remove rows to repair it: the administrator
   // must learn of it, and the memo above shows what the tools said.
-  const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
+  const std::string tool = QuotedToolPath("gfix");
   TValidationReport report;
-  const TToolRunResult validation = RunTool(tool, "-v -full " + QuoteArgument(entry) + AccountText,
-                                            [&report](const std::string& AText) { report.Add(AText); });
-  if (FErrorMessages && !validation.Started) FErrorMessages->push_back(NotStartedLine(tool, entry));
-  if (FErrorMessages && report.ReportsErrors())
-    FErrorMessages->push_back("Validierung meldet Fehler für Datenbank: " + entry);
-  if (!RunTool(tool, "-mend -full " + QuoteArgument(entry) + AccountText).Started && FErrorMessages)
-    FErrorMessages->push_back(NotStartedLine(tool, entry));
+  const TToolRunResult validation =
+      FRunner.RunTool(tool, "-v -full " + QuoteArgument(entry) + AccountText,
+                      [&report](const std::string& AText) { report.Add(AText); });
+  if (!validation.Started) FErrorMessages.push_back(NotStartedLine(tool, entry));
+  if (report.ReportsErrors()) FErrorMessages.push_back("Validierung meldet Fehler für Datenbank: " + entry);
+  if (!FRunner.RunTool(tool, "-mend -full " + QuoteArgument(entry) + AccountText).Started)
+    FErrorMessages.push_back(NotStartedLine(tool, entry));
 }
 
-void TBackupHelper::BackupDatabase(int AIndex) {
-  const std::string entry = FDatenbank->at(static_cast<std::size_t>(AIndex));
-  if (FStatus) FStatus->Add("Erstelle Backup für Datenbank: " + entry);
+void TMaintenanceCommands::BackupDatabase(const TDatabase& ADatabase) {
+  const std::string& entry = ADatabase.Datenbank();
+  FStatus.Add("Erstelle Backup für Datenbank: " + entry);
   if (!IsUsableDatabaseEntry(entry)) return;
 
-  std::string folder = GetBackupPath();
+  std::string folder = FBackupPath;
   if (folder.empty() || folder.back() != PathDelim()) folder += PathDelim();
   const std::string stem = folder + WithoutExtension(DatabaseFileName(entry));
   // Two databases of one run with the same file name must not share a backup file.
@@ -112,21 +124,21 @@ void TBackupHelper::BackupDatabase(int AIndex) {
   FBackupFilesOfRun.push_back(backupFile);
 
   // A database file at the backup's place is no earlier backup: it is neither moved nor removed.
-  const bool isADatabase =
-      std::any_of(FDatenbank->begin(), FDatenbank->end(),
-                  [&backupFile](const std::string& AEntry) { return SameFileAt(AEntry, backupFile); });
+  const bool isADatabase = std::any_of(
+      FDatabases.begin(), FDatabases.end(),
+      [&backupFile](const TDatabase& AOther) { return SameFileAt(AOther.Datenbank(), backupFile); });
   TEarlierBackup earlier(backupFile);
   if (!isADatabase) {
     const std::string refused = earlier.SetAside();
     if (!refused.empty()) {
-      if (FErrorMessages) FErrorMessages->push_back(refused);
+      FErrorMessages.push_back(refused);
       return;
     }
   }
 
-  const std::string tool = QuotedToolPath(GetFirebirdPath(), "gbak");
-  const TToolRunResult result = RunTool(tool, "-B -V -IG -Garbage -limbo " + QuoteArgument(entry) + " " +
-                                                  QuoteArgument(backupFile) + AccountText);
+  const std::string tool = QuotedToolPath("gbak");
+  const TToolRunResult result = FRunner.RunTool(tool, "-B -V -IG -Garbage -limbo " + QuoteArgument(entry) +
+                                                          " " + QuoteArgument(backupFile) + AccountText);
   std::vector<std::string> errors;
   if (!result.Started) {
     errors.push_back(NotStartedLine(tool, entry));
@@ -138,19 +150,18 @@ void TBackupHelper::BackupDatabase(int AIndex) {
   }
   const std::string settled = earlier.Settle(errors.empty());
   if (!settled.empty()) errors.push_back(settled);
-  if (FErrorMessages) FErrorMessages->insert(FErrorMessages->end(), errors.begin(), errors.end());
+  FErrorMessages.insert(FErrorMessages.end(), errors.begin(), errors.end());
 }
 
-void TBackupHelper::BringDatabaseOnline(int AIndex) {
-  const std::string entry = FDatenbank->at(static_cast<std::size_t>(AIndex));
-  if (FStatus) FStatus->Add("Öffne Datenbank: " + entry);
+void TMaintenanceCommands::BringDatabaseOnline(const TDatabase& ADatabase) {
+  const std::string& entry = ADatabase.Datenbank();
+  FStatus.Add("Öffne Datenbank: " + entry);
   if (!IsUsableDatabaseEntry(entry)) return;
-  const std::string tool = QuotedToolPath(GetFirebirdPath(), "gfix");
-  const TToolRunResult result = RunTool(tool, "-online " + QuoteArgument(entry) + AccountText);
-  if (!FErrorMessages) return;
+  const std::string tool = QuotedToolPath("gfix");
+  const TToolRunResult result = FRunner.RunTool(tool, "-online " + QuoteArgument(entry) + AccountText);
   if (!result.Started)
-    FErrorMessages->push_back(NotStartedLine(tool, entry));
-  else if (result.ExitCode != 0 && FNeverShutDown.count(AIndex) == 0)
-    FErrorMessages->push_back("Datenbank konnte nicht wieder geöffnet werden: " + entry + " (Exit-Code " +
-                              std::to_string(result.ExitCode) + ")");
+    FErrorMessages.push_back(NotStartedLine(tool, entry));
+  else if (result.ExitCode != 0 && FNeverShutDown.count(entry) == 0)
+    FErrorMessages.push_back("Datenbank konnte nicht wieder geöffnet werden: " + entry + " (Exit-Code " +
+                             std::to_string(result.ExitCode) + ")");
 }

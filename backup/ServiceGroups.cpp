@@ -1,9 +1,7 @@
-// The two fixed groups of services the backup run stops and starts: the product's own Firebird
-// instance (group 0) and the product's services (group 1).
+#include "backup/ServiceGroups.h"
 
 #include <vector>
 
-#include "backup/UBackupHelper.h"
 #include "backup/UServiceFunctions.h"
 #include "platform/ServiceControl.h"
 
@@ -31,12 +29,12 @@ const char* RoleText(TRole ARole) {
 
 // The services of a group in the order they are handled. A group number without services still
 // logs a Server and a Guardian line, with an empty name that no manager knows.
-std::vector<TGroupService> GroupServices(std::uint8_t AGroup) {
+std::vector<TGroupService> GroupServices(TServiceGroup AGroup) {
   switch (AGroup) {
-    case 0:
+    case TServiceGroup::Firebird:
       return {{TRole::Server, "FirebirdServerFenKestrel Zeiterfassung V4"},
               {TRole::Guardian, "FirebirdGuardianFenKestrel Zeiterfassung V4"}};
-    case 1:
+    case TServiceGroup::Product:
       return {{TRole::MobileService, "FKMobileServiceV4"},
               {TRole::Server, "FKZEFServerV4"},
               {TRole::Guardian, "FKZEFGuardianV4"}};
@@ -47,46 +45,42 @@ std::vector<TGroupService> GroupServices(std::uint8_t AGroup) {
 
 }  // namespace
 
-std::string TBackupHelper::ServiceGroupCaption(std::uint8_t AGroup) const {
+TServiceGroups::TServiceGroups(IServiceControl& AControl, IStatusLines& AStatus)
+    : FControl(AControl), FStatus(AStatus) {}
+
+std::string TServiceGroups::ServiceGroupCaption(TServiceGroup AGroup) {
   switch (AGroup) {
-    case 0:
+    case TServiceGroup::Firebird:
       return "Firebird ";
-    case 1:
+    case TServiceGroup::Product:
       return "FenKestrel ";
     default:
       return "";
   }
 }
 
-void TBackupHelper::StartServices(std::uint8_t AGroup) {
-  IServiceControl& control = ServiceControl();
+void TServiceGroups::StartServices(TServiceGroup AGroup) {
   const std::string caption = ServiceGroupCaption(AGroup);
-  FStatus->Add("Starte Dienste für " + caption);
+  FStatus.Add("Starte Dienste für " + caption);
   for (const TGroupService& service : GroupServices(AGroup)) {
-    StartServiceAndWait(control, "", service.Name);
-    const std::int32_t state = QueryServiceState(control, "", service.Name);
-    FStatus->Add(caption + RoleText(service.Role) + ServiceStatusText(state));
+    StartServiceAndWait(FControl, "", service.Name);
+    const std::int32_t state = QueryServiceState(FControl, "", service.Name);
+    FStatus.Add(caption + RoleText(service.Role) + ServiceStatusText(state));
   }
-  FStatus->Add("");
+  FStatus.Add("");
 }
 
-bool TBackupHelper::StopServices(std::uint8_t AGroup) {
-  IServiceControl& control = ServiceControl();
+bool TServiceGroups::StopServices(TServiceGroup AGroup) {
   bool result = true;
   const std::string caption = ServiceGroupCaption(AGroup);
-  FStatus->Add("Beende Dienste für " + caption);
+  FStatus.Add("Beende Dienste für " + caption);
   for (const TGroupService& service : GroupServices(AGroup)) {
-    StopServiceAndWait(control, "", service.Name);
+    StopServiceAndWait(FControl, "", service.Name);
     // The fresh state decides, not the wait's own result.
-    const std::int32_t state = QueryServiceState(control, "", service.Name);
-    FStatus->Add(caption + RoleText(service.Role) + ServiceStatusText(state));
+    const std::int32_t state = QueryServiceState(FControl, "", service.Name);
+    FStatus.Add(caption + RoleText(service.Role) + ServiceStatusText(state));
     if (state == static_cast<std::int32_t>(ServiceCodes::kRunning)) result = false;
   }
-  FStatus->Add("");
+  FStatus.Add("");
   return result;
-}
-
-IServiceControl& TBackupHelper::ServiceControl() {
-  if (!FHost.ServiceControl) FHost.ServiceControl = CreatePlatformServiceControl();
-  return *FHost.ServiceControl;
 }

@@ -1,8 +1,7 @@
-// Runs one tool as a hidden child and shows its command line and console output in the status memo.
-
 #include "backup/ToolRunner.h"
 
 #include <chrono>
+#include <utility>
 
 #include "platform/ProcessFacade.h"
 
@@ -50,53 +49,53 @@ class TMessagePump {
 
 }  // namespace
 
-TToolRunResult RunToolWith(IProcessFacade& AProcesses, IStatusLines* AStatus,
-                           const std::function<void()>& AProcessMessages, const std::string& AToolPath,
-                           const std::string& AArguments) {
-  TToolRunResult result;
-  auto add = [AStatus](const std::string& AEntry) {
-    if (AStatus) AStatus->Add(AEntry);
-  };
+TToolRunner::TToolRunner(IProcessFacade& AProcesses, IStatusLines& AStatus,
+                         std::function<void()> AProcessMessages)
+    : FProcesses(AProcesses), FStatus(AStatus), FProcessMessages(std::move(AProcessMessages)) {}
 
-  THandleCloser handles(AProcesses);
+TToolRunResult TToolRunner::Run(IStatusLines& AStatus, const std::string& AToolPath,
+                                const std::string& AArguments) {
+  TToolRunResult result;
+
+  THandleCloser handles(FProcesses);
   // The child's standard input is at its end from the start. gbak asks for the next volume's name there
   // when the disk is full: given the pipe, it would take its own output as the answer or wait for ever,
   // and an orphaned child would keep a reader of its own output and never learn that nobody listens.
-  if (!AProcesses.OpenNullDevice(handles.NullDevice)) {
+  if (!FProcesses.OpenNullDevice(handles.NullDevice)) {
     handles.NullDevice = 0;
     return result;
   }
-  if (!AProcesses.CreatePipe(handles.ReadEnd, handles.WriteEnd)) {
+  if (!FProcesses.CreatePipe(handles.ReadEnd, handles.WriteEnd)) {
     handles.ReadEnd = handles.WriteEnd = 0;
     return result;
   }
 
   const std::string commandLine = AToolPath + " " + AArguments;
-  add(commandLine);
-  add("");
+  AStatus.Add(commandLine);
+  AStatus.Add("");
 
   TProcessInformation info;
-  if (!AProcesses.CreateChildProcess(commandLine, handles.NullDevice, handles.WriteEnd, info)) return result;
+  if (!FProcesses.CreateChildProcess(commandLine, handles.NullDevice, handles.WriteEnd, info)) return result;
   handles.Process = info.Process;
   handles.Thread = info.Thread;
   result.Started = true;
 
-  TMessagePump pump(AProcessMessages);
+  TMessagePump pump(FProcessMessages);
   char raw[ToolOutputBlockSize + 1];
   while (true) {
-    const TWaitResult wait = AProcesses.WaitForSingleObject(handles.Process, 100);
+    const TWaitResult wait = FProcesses.WaitForSingleObject(handles.Process, 100);
     std::uint32_t available = 0;
-    if (AProcesses.PeekNamedPipe(handles.ReadEnd, available) && available > 0) {
+    if (FProcesses.PeekNamedPipe(handles.ReadEnd, available) && available > 0) {
       while (true) {
         std::uint32_t bytesRead = 0;
-        AProcesses.ReadFile(handles.ReadEnd, raw, ToolOutputBlockSize, bytesRead);
+        FProcesses.ReadFile(handles.ReadEnd, raw, ToolOutputBlockSize, bytesRead);
         raw[bytesRead] = '\0';
-        add(AProcesses.OemToUtf8(raw));
+        AStatus.Add(FProcesses.OemToUtf8(raw));
         if (bytesRead < ToolOutputBlockSize) break;
         // We hold the write end ourselves, so a read on an empty pipe would never return: read a
         // further block only when the pipe says bytes are waiting.
         available = 0;
-        if (!AProcesses.PeekNamedPipe(handles.ReadEnd, available) || available == 0) break;
+        if (!FProcesses.PeekNamedPipe(handles.ReadEnd, available) || available == 0) break;
         // A tool that refills the pipe while we append keeps the cycle reading: the window still
         // gets its messages between the blocks.
         pump.WhenDue();
@@ -111,7 +110,7 @@ TToolRunResult RunToolWith(IProcessFacade& AProcesses, IStatusLines* AStatus,
 
   // An exit code that cannot be read is no success: report it as the largest code there is.
   std::uint32_t exitCode = 0;
-  result.ExitCode = AProcesses.GetExitCodeProcess(handles.Process, exitCode) ? exitCode : 0xFFFFFFFFu;
+  result.ExitCode = FProcesses.GetExitCodeProcess(handles.Process, exitCode) ? exitCode : 0xFFFFFFFFu;
   return result;
 }
 
@@ -121,34 +120,24 @@ namespace {
 // entries are the command line and an empty entry, the rest is what the tool printed.
 class TOutputTee : public IStatusLines {
  public:
-  TOutputTee(IStatusLines* AMemo, const std::function<void(const std::string&)>& AOnOutput)
+  TOutputTee(IStatusLines& AMemo, const std::function<void(const std::string&)>& AOnOutput)
       : FMemo(AMemo), FOnOutput(AOnOutput) {}
   void Add(const std::string& AEntry) override {
-    if (FMemo) FMemo->Add(AEntry);
+    FMemo.Add(AEntry);
     if (++FEntries > 2) FOnOutput(AEntry);
   }
 
  private:
-  IStatusLines* FMemo;
+  IStatusLines& FMemo;
   const std::function<void(const std::string&)>& FOnOutput;
   int FEntries = 0;
 };
 
 }  // namespace
 
-TToolRunResult TBackupHelper::RunTool(const std::string& AToolPath, const std::string& AArguments,
-                                      const std::function<void(const std::string&)>& AOnOutput) {
-  const auto pump = [this] { ProcessMessages(); };
-  if (!AOnOutput) return RunToolWith(Processes(), FStatus, pump, AToolPath, AArguments);
+TToolRunResult TToolRunner::RunTool(const std::string& AToolPath, const std::string& AArguments,
+                                    const std::function<void(const std::string&)>& AOnOutput) {
+  if (!AOnOutput) return Run(FStatus, AToolPath, AArguments);
   TOutputTee tee(FStatus, AOnOutput);
-  return RunToolWith(Processes(), &tee, pump, AToolPath, AArguments);
-}
-
-IProcessFacade& TBackupHelper::Processes() {
-  if (!FHost.Processes) FHost.Processes = CreatePlatformProcessFacade();
-  return *FHost.Processes;
-}
-
-void TBackupHelper::ProcessMessages() {
-  if (FHost.ProcessMessages) FHost.ProcessMessages();
+  return Run(tee, AToolPath, AArguments);
 }

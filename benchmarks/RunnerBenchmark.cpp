@@ -43,8 +43,9 @@ double UnderRunner(IProcessFacade& AProcesses, const std::string& AArguments, in
                    std::size_t& ABytes) {
   TDiscardingMemo memo;
   const std::string tool = "\"" + ChildPath + "\"";
+  TToolRunner runner(AProcesses, memo, {});
   const TClock::time_point start = TClock::now();
-  for (int i = 0; i < ARuns; ++i) RunToolWith(AProcesses, &memo, {}, tool, AArguments);
+  for (int i = 0; i < ARuns; ++i) runner.RunTool(tool, AArguments);
   ABytes = memo.Bytes;
   return Seconds(start);
 }

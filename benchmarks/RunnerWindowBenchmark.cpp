@@ -163,7 +163,7 @@ TWindowRun RunThroughWindow(IProcessFacade& AProcesses, bool ABefore,
   if (ABefore)
     RunToolBefore(AProcesses, memo, pump, tool, arguments);
   else
-    RunToolWith(AProcesses, &memo, pump, tool, arguments);
+    TToolRunner(AProcesses, memo, pump).RunTool(tool, arguments);
   TWindowRun run;
   run.Seconds = Seconds(start);
   run.GuiCpu = ThreadCpuSeconds() - cpu;

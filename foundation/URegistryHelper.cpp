@@ -34,6 +34,10 @@ class TOpenKey {
 
 bool IsTextType(std::uint32_t AType) { return AType == kRegSz || AType == kRegExpandSz; }
 
+std::unique_ptr<IRegistry> MakeRegistry(const TRegistryFactory& ARegistry) {
+  return ARegistry ? ARegistry() : CreatePlatformRegistry();
+}
+
 }  // namespace
 
 std::uintptr_t RootKeyOf(TRegistryRoot ARoot) {
@@ -42,9 +46,14 @@ std::uintptr_t RootKeyOf(TRegistryRoot ARoot) {
 
 std::string TRegistryHelper::ReadKey(TRegistryRoot ARoot, const std::string& APath,
                                      const std::string& AKeyName) {
+  return ReadKey(nullptr, ARoot, APath, AKeyName);
+}
+
+std::string TRegistryHelper::ReadKey(const TRegistryFactory& ARegistry, TRegistryRoot ARoot,
+                                     const std::string& APath, const std::string& AKeyName) {
   // The helper is documented to swallow every failure of the registry and give the empty text.
   try {
-    std::unique_ptr<IRegistry> registry = CreateRegistry();
+    std::unique_ptr<IRegistry> registry = MakeRegistry(ARegistry);
     TOpenKey key(*registry);
     std::string path = RelativePath(APath);
     // Read-only, asking for less each time the registry refuses.
@@ -68,9 +77,15 @@ std::string TRegistryHelper::ReadKey(TRegistryRoot ARoot, const std::string& APa
 
 void TRegistryHelper::WriteKey(TRegistryRoot ARoot, const std::string& APath, const std::string& AKeyName,
                                const std::string& AValue) {
+  WriteKey(nullptr, ARoot, APath, AKeyName, AValue);
+}
+
+void TRegistryHelper::WriteKey(const TRegistryFactory& ARegistry, TRegistryRoot ARoot,
+                               const std::string& APath, const std::string& AKeyName,
+                               const std::string& AValue) {
   // Documented to swallow every failure: a refused write simply writes nothing.
   try {
-    std::unique_ptr<IRegistry> registry = CreateRegistry();
+    std::unique_ptr<IRegistry> registry = MakeRegistry(ARegistry);
     std::string path = RelativePath(APath);
     {
       TOpenKey created(*registry);
@@ -87,9 +102,15 @@ void TRegistryHelper::WriteKey(TRegistryRoot ARoot, const std::string& APath, co
 
 std::string ReadRegIniString(TRegistryRoot ARoot, const std::string& ASection, const std::string& AIdent,
                              const std::string& ADefault) {
+  return ReadRegIniString(nullptr, ARoot, ASection, AIdent, ADefault);
+}
+
+std::string ReadRegIniString(const TRegistryFactory& ARegistry, TRegistryRoot ARoot,
+                             const std::string& ASection, const std::string& AIdent,
+                             const std::string& ADefault) {
   // Documented to swallow every failure of the registry and give the default.
   try {
-    std::unique_ptr<IRegistry> registry = CreateRegistry();
+    std::unique_ptr<IRegistry> registry = MakeRegistry(ARegistry);
     TOpenKey key(*registry);
     if (registry->OpenKey(RootKeyOf(ARoot), RelativePath(ASection), kRegKeyAllAccess, key.Handle()) !=
         kRegSuccess) {

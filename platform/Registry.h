@@ -5,7 +5,8 @@
 //
 // On Linux the two hives are files in the Windows registry export format: the machine hive
 // /etc/brantmoor/machine.reg and the user hive $XDG_CONFIG_HOME/brantmoor/user.reg (else
-// ~/.config/brantmoor/user.reg); BRANTMOOR_MACHINE_HIVE and BRANTMOOR_USER_HIVE point elsewhere.
+// ~/.config/brantmoor/user.reg); BRANTMOOR_MACHINE_HIVE and BRANTMOOR_USER_HIVE point elsewhere
+// (platform/posix/HiveFileRegistry.h makes a registry over two files of one's choice).
 
 #include <cstdint>
 #include <functional>
@@ -72,9 +73,6 @@ class IRegistry {
 // The registry of the running platform.
 std::unique_ptr<IRegistry> CreatePlatformRegistry();
 
-// What every registry access uses: the platform's registry, unless a test put a factory in its place
-// (to inject failures the real registry cannot produce on demand).
-std::unique_ptr<IRegistry> CreateRegistry();
+// Makes a registry object for one access; an empty one stands for CreatePlatformRegistry. Tests hand in
+// their own to inject failures the real registry cannot produce on demand.
 using TRegistryFactory = std::function<std::unique_ptr<IRegistry>()>;
-// Replaces the factory behind CreateRegistry; an empty function restores the platform's.
-void SetRegistryFactory(TRegistryFactory AFactory);

@@ -4,7 +4,7 @@
 
 #include "program/DefaultBrand.h"
 #include "program/OneWizard.h"
-#include "wizard/WizardBehaviour.h"
+#include "wizard/FailureMessage.h"
 #include "wizard/win32/Application.h"
 #include "wizard/win32/Dialogs.h"
 #include "wizard/win32/SecondStart.h"

@@ -2,15 +2,7 @@
 
 #include <exception>
 
-std::string CurrentFailureMessage() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unbekannter Fehler.";
-  }
-}
+#include "wizard/FailureMessage.h"
 
 TWizardBehaviour::TWizardBehaviour(IWizardFace& AFace, TBackupHost AHost)
     : FFace(AFace), FHost(std::move(AHost)) {}

@@ -44,10 +44,11 @@ class TWizardBehaviour {
 
   // Whether a run goes on: from the lock of the buttons to their unlocking after the verdict.
   bool RunGoesOn() const { return FRunning; }
+  // The engine, while there is one: from the first show (unless the installation could not be read) to
+  // the destruction.
+  TBackupHelper* BackupHelper() const { return FBackupHelper.get(); }
 
  private:
-  friend class TWizardBehaviourTestAccess;
-
   void RunBackup();
   void SetWizardButtonsEnabled(bool AEnabled);
   // Raises what the engine's constructor raises.
@@ -65,7 +66,3 @@ class TWizardBehaviour {
   bool FRunning = false;
   bool FCloseAfterRun = false;
 };
-
-// The message of the failure being handled (call inside a catch block); "Unbekannter Fehler." for a
-// failure that carries none.
-std::string CurrentFailureMessage();

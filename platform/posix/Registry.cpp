@@ -11,8 +11,10 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 #include <vector>
 
+#include "platform/posix/HiveFileRegistry.h"
 #include "platform/posix/RegistryHive.h"
 
 namespace {
@@ -147,6 +149,10 @@ bool SplitSubKey(const std::string& ASubKey, std::vector<std::string>& AParts) {
 
 class TPosixRegistry final : public IRegistry {
  public:
+  // Empty paths: the hives the environment names, else the default locations, looked up at every open.
+  TPosixRegistry(std::string AMachineHive, std::string AUserHive)
+      : FMachineHive(std::move(AMachineHive)), FUserHive(std::move(AUserHive)) {}
+
   std::int32_t OpenKey(TRegKey AParent, const std::string& ASubKey, std::uint32_t AAccess,
                        TRegKey& AKey) override {
     return Open(AParent, ASubKey, AAccess, false, AKey);
@@ -207,8 +213,15 @@ class TPosixRegistry final : public IRegistry {
   }
 
  private:
+  std::string FMachineHive;
+  std::string FUserHive;
   std::map<TRegKey, TOpenKey> FKeys;
   TRegKey FNextKey = 0x100;
+
+  std::string HiveOf(TRegKey ARoot) const {
+    const std::string& chosen = ARoot == kRegHKeyLocalMachine ? FMachineHive : FUserHive;
+    return chosen.empty() ? HivePathOf(ARoot) : chosen;
+  }
 
   static std::string FullPathOf(const TOpenKey& AKey) {
     return AKey.Path.empty() ? RootNameOf(AKey.Root) : RootNameOf(AKey.Root) + "\\" + AKey.Path;
@@ -217,7 +230,7 @@ class TPosixRegistry final : public IRegistry {
   bool Resolve(TRegKey AKey, TOpenKey& AOpenKey) const {
     if (AKey == kRegHKeyLocalMachine || AKey == kRegHKeyCurrentUser) {
       AOpenKey.Root = AKey;
-      AOpenKey.HivePath = HivePathOf(AKey);
+      AOpenKey.HivePath = HiveOf(AKey);
       AOpenKey.Path.clear();
       AOpenKey.Access = kRegKeyAllAccess;
       return true;
@@ -260,4 +273,9 @@ class TPosixRegistry final : public IRegistry {
 
 }  // namespace
 
-std::unique_ptr<IRegistry> CreatePlatformRegistry() { return std::make_unique<TPosixRegistry>(); }
+std::unique_ptr<IRegistry> CreatePlatformRegistry() { return std::make_unique<TPosixRegistry>("", ""); }
+
+std::unique_ptr<IRegistry> CreateHiveFileRegistry(const std::string& AMachineHive,
+                                                  const std::string& AUserHive) {
+  return std::make_unique<TPosixRegistry>(AMachineHive, AUserHive);
+}

@@ -2,6 +2,7 @@
 // and cut at the first "#", and valid UTF-8 from a file in the ANSI code page.
 
 #include <string>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "backup/AliasFile.h"
@@ -9,10 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
   const std::string content(reinterpret_cast<const char*>(AData), ASize);
-  TStringList aliases;
-  TStringList databases;
-  ParseAliasFile(content, aliases, databases);
-  FUZZ_CHECK(aliases.size() == databases.size());
+  const std::vector<TDatabase> databases = ParseAliasFile(content);
 
   const bool utf8 = content.rfind("\xEF\xBB\xBF", 0) == 0;
   std::size_t expected = 0;
@@ -24,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#' || line[0] == '[') continue;
-    FUZZ_CHECK(expected < aliases.size());
-    const std::string& alias = aliases[expected];
-    const std::string& database = databases[expected];
+    FUZZ_CHECK(expected < databases.size());
+    const std::string& alias = databases[expected].Alias();
+    const std::string& database = databases[expected].Datenbank();
     if (!utf8) {
       // The ANSI code page's text arrives as UTF-8.
       FUZZ_CHECK(SanitizeUtf8(alias) == alias);
@@ -46,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
     }
     ++expected;
   }
-  FUZZ_CHECK(expected == aliases.size());
+  FUZZ_CHECK(expected == databases.size());
   return 0;
 }

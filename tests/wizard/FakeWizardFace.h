@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "BehaviourAccess.h"
 #include "wizard/WizardBehaviour.h"
 #include "wizard/WizardFace.h"
 
@@ -152,7 +151,7 @@ struct TFakeForm {
     return true;
   }
 
-  TBackupHelper* Engine() { return TWizardBehaviourTestAccess::Engine(Behaviour); }
+  TBackupHelper* Engine() { return Behaviour.BackupHelper(); }
 
   // The log from entry AFrom on.
   std::vector<std::string> LogFrom(std::size_t AFrom) const {

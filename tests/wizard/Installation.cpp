@@ -6,11 +6,11 @@
 
 #include "foundation/URegistryHelper.h"
 
-std::filesystem::path TInstallation::PathOf(const std::string& AUtf8) {
+std::filesystem::path TTestInstallation::PathOf(const std::string& AUtf8) {
   return std::filesystem::path(std::u8string(AUtf8.begin(), AUtf8.end()));
 }
 
-TInstallation::TInstallation() {
+TTestInstallation::TTestInstallation() {
   const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
   std::random_device random;
   for (int attempt = 0; Root.empty(); ++attempt) {
@@ -26,30 +26,38 @@ TInstallation::TInstallation() {
   for (const std::string& f : {FirebirdFolder + "Bin", DataFolder, brand0 + "Firebird"})
     std::filesystem::create_directories(PathOf(f));
 
-  installation_target::UsePrivateSystem(Root);
+  FRegistry = installation_target::UsePrivateSystem(Root);
   installation_target::AddFirebird(ProgramFolder, FirebirdFolder);
   WriteAliases("");
   SetServer("127.0.0.1:C:\\Daten\\zeit.fdb", std::to_string(installation_target::PortWithoutServer()));
-  TRegistryHelper::WriteKey(HKLM, kProductKey, "Path", ProgramFolder);
-  TRegistryHelper::WriteKey(HKLM, kProductKey, "DataFolder", DataFolder);
-  TRegistryHelper::WriteKey(HKLM, kBrand0Key, "Path", brand0);
-  TRegistryHelper::WriteKey(HKLM, kBrand0Key, "DataFolder", brand0);
+  TRegistryHelper::WriteKey(FRegistry, HKLM, kProductKey, "Path", ProgramFolder);
+  TRegistryHelper::WriteKey(FRegistry, HKLM, kProductKey, "DataFolder", DataFolder);
+  TRegistryHelper::WriteKey(FRegistry, HKLM, kBrand0Key, "Path", brand0);
+  TRegistryHelper::WriteKey(FRegistry, HKLM, kBrand0Key, "DataFolder", brand0);
 }
 
-TInstallation::~TInstallation() {
+TTestInstallation::~TTestInstallation() {
   std::error_code ignored;
   std::filesystem::remove_all(PathOf(Root), ignored);
 }
 
-void TInstallation::WriteAliases(const std::string& AText) {
+void TTestInstallation::WriteAliases(const std::string& AText) {
   std::ofstream(PathOf(FirebirdFolder + "aliases.conf"), std::ios::binary) << AText;
 }
 
-void TInstallation::SetServer(const std::string& AHostValue, const std::string& APort) {
-  TRegistryHelper::WriteKey(HKCU, kProductKey, "DBPfad_Dunmere", AHostValue);
-  TRegistryHelper::WriteKey(HKCU, kProductKey, "DBPfad_Port", APort);
+void TTestInstallation::SetServer(const std::string& AHostValue, const std::string& APort) {
+  TRegistryHelper::WriteKey(FRegistry, HKCU, kProductKey, "DBPfad_Dunmere", AHostValue);
+  TRegistryHelper::WriteKey(FRegistry, HKCU, kProductKey, "DBPfad_Port", APort);
 }
 
-std::shared_ptr<void> TInstallation::HoldAliasFileUnreadable() {
+TBackupHost TTestInstallation::Host() const {
+  TBackupHost host;
+  host.Registry = FRegistry;
+  return host;
+}
+
+void TTestInstallation::ShareRegistryWithPrograms() const { installation_target::ShareRegistry(Root); }
+
+std::shared_ptr<void> TTestInstallation::HoldAliasFileUnreadable() {
   return installation_target::HoldUnreadable(FirebirdFolder + "aliases.conf");
 }

@@ -1,5 +1,5 @@
 // Linux: hive files, an init-script folder and a lock folder of the installation's own, the real Firebird
-// client.
+// client. The platform's service control and instance guard take their folders from the environment.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <stdlib.h>
@@ -7,18 +7,25 @@
 #include <unistd.h>
 
 #include "Installation.h"
+#include "platform/posix/HiveFileRegistry.h"
 
 namespace installation_target {
 
-void UsePrivateSystem(const std::string& ARoot) {
+TRegistryFactory UsePrivateSystem(const std::string& ARoot) {
   const std::string init = ARoot + "/init.d";
   std::filesystem::create_directories(init);
-  setenv("BRANTMOOR_MACHINE_HIVE", (ARoot + "/machine.reg").c_str(), 1);
-  setenv("BRANTMOOR_USER_HIVE", (ARoot + "/user.reg").c_str(), 1);
   setenv("BRANTMOOR_INIT_DIR", init.c_str(), 1);
   // The program's one-instance lock as well: programs started by tests running side by side each get
   // their own.
   setenv("BRANTMOOR_LOCK_DIR", ARoot.c_str(), 1);
+  const std::string machine = ARoot + "/machine.reg";
+  const std::string user = ARoot + "/user.reg";
+  return [machine, user] { return CreateHiveFileRegistry(machine, user); };
+}
+
+void ShareRegistry(const std::string& ARoot) {
+  setenv("BRANTMOOR_MACHINE_HIVE", (ARoot + "/machine.reg").c_str(), 1);
+  setenv("BRANTMOOR_USER_HIVE", (ARoot + "/user.reg").c_str(), 1);
 }
 
 void AddFirebird(const std::string& AProgramFolder, const std::string& AFirebirdFolder) {

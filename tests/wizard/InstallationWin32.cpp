@@ -6,7 +6,9 @@
 
 namespace installation_target {
 
-void UsePrivateSystem(const std::string&) {}
+TRegistryFactory UsePrivateSystem(const std::string&) { return nullptr; }
+
+void ShareRegistry(const std::string&) {}
 
 void AddFirebird(const std::string&, const std::string&) {}
 
@@ -14,7 +16,7 @@ int PortWithoutServer() { return 3051; }  // never dialled: the client library i
 
 std::shared_ptr<void> HoldUnreadable(const std::string& AFile) {
   // Opened sharing nothing: the file stays, every other open fails.
-  HANDLE handle = CreateFileW(TInstallation::PathOf(AFile).wstring().c_str(), GENERIC_READ, 0, nullptr,
+  HANDLE handle = CreateFileW(TTestInstallation::PathOf(AFile).wstring().c_str(), GENERIC_READ, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   return std::shared_ptr<void>(handle, [](void* AHandle) { CloseHandle(AHandle); });

@@ -27,7 +27,7 @@ class WizardBehaviourFirebirdTest : public ::testing::Test {
 
   TFakeForm& Show(const std::string& AAlias) {
     FInstallation.WriteAliases(AliasLine(AAlias));
-    TBackupHost host;
+    TBackupHost host = FInstallation.Host();
     host.ClientProcessName = kProgramProcessPath;
     FForm = std::make_unique<TFakeForm>(host);
     FForm->Behaviour.FormShow();
@@ -39,7 +39,7 @@ class WizardBehaviourFirebirdTest : public ::testing::Test {
     return {AMemo.end() - static_cast<std::ptrdiff_t>(std::min(ACount, AMemo.size())), AMemo.end()};
   }
 
-  TInstallation FInstallation;
+  TTestInstallation FInstallation;
   std::unique_ptr<TFakeForm> FForm;
 };
 

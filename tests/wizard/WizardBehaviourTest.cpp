@@ -45,7 +45,7 @@ class WizardBehaviourTest : public ::testing::Test {
 
   // A fresh form, shown.
   TFakeForm& Show() {
-    FForm = std::make_unique<TFakeForm>();
+    FForm = std::make_unique<TFakeForm>(FInstallation.Host());
     FForm->Behaviour.FormShow();
     return *FForm;
   }
@@ -55,18 +55,18 @@ class WizardBehaviourTest : public ::testing::Test {
     FInstallation.WriteAliases("zeit=" + FInstallation.DataFolder + "zeit.fdb\n");
   }
 
-  TInstallation FInstallation;
+  TTestInstallation FInstallation;
   std::unique_ptr<TFakeForm> FForm;
 };
 
 TEST_F(WizardBehaviourTest, EngineIsMadeOnTheFirstShowOnTheMemoAndFreedOnDestroy) {
-  TFakeForm form;
+  UnreachableDatabase();
+  TFakeForm form(FInstallation.Host());
   EXPECT_EQ(form.Engine(), nullptr) << "no engine before the form is shown";
 
   form.Behaviour.FormShow();
   TBackupHelper* engine = form.Engine();
   ASSERT_NE(engine, nullptr);
-  EXPECT_EQ(engine->FStatus, static_cast<IStatusLines*>(&form.Face)) << "the engine writes into the memo";
   EXPECT_EQ(engine->GetBackupPath(), FInstallation.DataFolder + "V5_Backup") << "it read the installation";
 
   form.Behaviour.FormShow();
@@ -77,9 +77,15 @@ TEST_F(WizardBehaviourTest, EngineIsMadeOnTheFirstShowOnTheMemoAndFreedOnDestroy
   form.Back();
   EXPECT_THAT(form.Face.Log, IsEmpty()) << "showing writes nothing and locks nothing";
 
+  // The engine writes into the memo: a run of its own (which fails at the connection check) shows there.
+  EXPECT_THROW(engine->SaveDatabases(), std::exception);
+  ASSERT_FALSE(form.Face.Memo.empty());
+  EXPECT_EQ(form.Face.Memo.front(), "Pfad zum Firebird-Server: " + FInstallation.FirebirdFolder);
+
+  const std::size_t before = form.Face.Log.size();
   form.Behaviour.FormDestroy();
   EXPECT_EQ(form.Engine(), nullptr);
-  EXPECT_THAT(form.Face.Log, IsEmpty());
+  EXPECT_THAT(form.LogFrom(before), IsEmpty());
 }
 
 TEST_F(WizardBehaviourTest, EveryArrivalOnTheStatusPageRunsOnceWithTheButtonsLocked) {

@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "wizard/FailureMessage.h"
 #include "wizard/MessageTexts.h"
-#include "wizard/WizardBehaviour.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QWizardPage>
+#include <utility>
 
 #include "wizard/FormTexts.h"
 #include "wizard/qt/FileOpenDialog.h"
@@ -53,7 +54,7 @@ void TMemoLines::Add(const std::string& AEntry) {
   }
 }
 
-TFrmMain::TFrmMain(QWidget* AParent) : QWizard(AParent) {
+TFrmMain::TFrmMain(TBackupHost AHost) : FBehaviour(*this, std::move(AHost)) {
   setObjectName(QStringLiteral("FrmMain"));
   dxWizard = this;
   setWizardStyle(QWizard::ModernStyle);

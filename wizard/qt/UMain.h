@@ -33,7 +33,8 @@ class TFrmMain : public QWizard, private IWizardFace {
   Q_OBJECT
 
  public:
-  explicit TFrmMain(QWidget* AParent = nullptr);
+  // AHost: the engine's seams (tests hand in their own); empty members are the platform's.
+  explicit TFrmMain(TBackupHost AHost = {});
   ~TFrmMain() override;
 
   // Components; each carries its name as objectName as well.
@@ -79,5 +80,5 @@ class TFrmMain : public QWizard, private IWizardFace {
 
   TMemoLines FStatusLines;
   TQtMessageDialogs FDialogs;
-  TWizardBehaviour FBehaviour{*this};
+  TWizardBehaviour FBehaviour;
 };

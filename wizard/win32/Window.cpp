@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "wizard/WizardBehaviour.h"
+#include "wizard/FailureMessage.h"
 #include "wizard/win32/Dialogs.h"
 
 namespace {

@@ -86,13 +86,11 @@ class TRecordingRegistry final : public IRegistry {
 class RegistryAccessTest : public ::testing::Test {
  protected:
   void Use(const TScript& AScript) {
-    SetRegistryFactory([this, AScript] { return std::make_unique<TRecordingRegistry>(AScript, FLog); });
+    FRegistry = [this, AScript] { return std::make_unique<TRecordingRegistry>(AScript, FLog); };
   }
-  void TearDown() override {
-    SetRegistryFactory(nullptr);
-    EXPECT_EQ(FLog.OpenKeys, 0) << "every key opened is closed";
-  }
+  void TearDown() override { EXPECT_EQ(FLog.OpenKeys, 0) << "every key opened is closed"; }
   TLog FLog;
+  TRegistryFactory FRegistry;
 };
 
 constexpr const char* kKeyRead = "20019";
@@ -123,7 +121,7 @@ TEST_F(RegistryAccessTest, ReadOnlyOpenAsksForLessEachTime) {
     TScript script;
     script.Refused = c.Refused;
     Use(script);
-    EXPECT_EQ(TRegistryHelper::ReadKey(HKLM, "\\SOFTWARE\\Firma\\Produkt", "Path"), c.Result);
+    EXPECT_EQ(TRegistryHelper::ReadKey(FRegistry, HKLM, "\\SOFTWARE\\Firma\\Produkt", "Path"), c.Result);
     std::vector<std::string> opens;
     for (const std::string& call : FLog.Calls) {
       if (call.rfind("open 80000002 SOFTWARE\\Firma\\Produkt ", 0) == 0)
@@ -139,13 +137,14 @@ TEST_F(RegistryAccessTest, IniReaderOpensWithFullAccessOnly) {
   TScript script;
   script.Refused = {kRegKeyAllAccess};
   Use(script);
-  EXPECT_EQ(ReadRegIniString(HKCU, "SOFTWARE\\Firma\\Produkt", "DBPfad_Port", "vorgabe"), "vorgabe");
+  EXPECT_EQ(ReadRegIniString(FRegistry, HKCU, "SOFTWARE\\Firma\\Produkt", "DBPfad_Port", "vorgabe"),
+            "vorgabe");
   EXPECT_THAT(FLog.Calls, ElementsAre("open 80000001 SOFTWARE\\Firma\\Produkt f003f"));
 }
 
 TEST_F(RegistryAccessTest, WriteCreatesThenOpensWithFullAccessAndSetsText) {
   Use(TScript());
-  TRegistryHelper::WriteKey(HKCU, "\\SOFTWARE\\Firma\\Neu", "Name", "Wert");
+  TRegistryHelper::WriteKey(FRegistry, HKCU, "\\SOFTWARE\\Firma\\Neu", "Name", "Wert");
   EXPECT_THAT(FLog.Calls,
               ElementsAre("create 80000001 SOFTWARE\\Firma\\Neu f003f", "close",
                           "open 80000001 SOFTWARE\\Firma\\Neu f003f", "set Name 1 Wert", "close"));
@@ -163,7 +162,7 @@ TEST_F(RegistryAccessTest, RefusalsEndTheWriteQuietly) {
     script.RefuseCreate = c.RefuseCreate;
     if (c.RefuseOpen) script.Refused = {kRegKeyAllAccess};
     Use(script);
-    TRegistryHelper::WriteKey(HKLM, "SOFTWARE\\Firma", "Name", "Wert");
+    TRegistryHelper::WriteKey(FRegistry, HKLM, "SOFTWARE\\Firma", "Name", "Wert");
     EXPECT_EQ(FLog.Calls.size(), c.Calls);
     for (const std::string& call : FLog.Calls) EXPECT_NE(call.rfind("set", 0), 0u);
     EXPECT_EQ(FLog.OpenKeys, 0);
@@ -174,21 +173,21 @@ TEST_F(RegistryAccessTest, ExceptionsNeverLeaveTheHelperAndKeysAreClosed) {
   TScript query;
   query.ThrowOnQuery = true;
   Use(query);
-  EXPECT_EQ(TRegistryHelper::ReadKey(HKLM, "SOFTWARE\\Firma", "Path"), "");
+  EXPECT_EQ(TRegistryHelper::ReadKey(FRegistry, HKLM, "SOFTWARE\\Firma", "Path"), "");
   EXPECT_EQ(FLog.OpenKeys, 0);
-  EXPECT_EQ(ReadRegIniString(HKCU, "SOFTWARE\\Firma", "Path", "vorgabe"), "vorgabe");
+  EXPECT_EQ(ReadRegIniString(FRegistry, HKCU, "SOFTWARE\\Firma", "Path", "vorgabe"), "vorgabe");
   EXPECT_EQ(FLog.OpenKeys, 0);
 
   TScript set;
   set.ThrowOnSet = true;
   Use(set);
-  EXPECT_NO_THROW(TRegistryHelper::WriteKey(HKLM, "SOFTWARE\\Firma", "Name", "Wert"));
+  EXPECT_NO_THROW(TRegistryHelper::WriteKey(FRegistry, HKLM, "SOFTWARE\\Firma", "Name", "Wert"));
   EXPECT_EQ(FLog.OpenKeys, 0);
 
-  SetRegistryFactory([]() -> std::unique_ptr<IRegistry> { throw std::bad_alloc(); });
-  EXPECT_EQ(TRegistryHelper::ReadKey(HKLM, "SOFTWARE\\Firma", "Path"), "");
-  EXPECT_NO_THROW(TRegistryHelper::WriteKey(HKLM, "SOFTWARE\\Firma", "Name", "Wert"));
-  EXPECT_EQ(ReadRegIniString(HKCU, "SOFTWARE\\Firma", "Path", "vorgabe"), "vorgabe");
+  FRegistry = []() -> std::unique_ptr<IRegistry> { throw std::bad_alloc(); };
+  EXPECT_EQ(TRegistryHelper::ReadKey(FRegistry, HKLM, "SOFTWARE\\Firma", "Path"), "");
+  EXPECT_NO_THROW(TRegistryHelper::WriteKey(FRegistry, HKLM, "SOFTWARE\\Firma", "Name", "Wert"));
+  EXPECT_EQ(ReadRegIniString(FRegistry, HKCU, "SOFTWARE\\Firma", "Path", "vorgabe"), "vorgabe");
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "BehaviourAccess.h"
 #include "Installation.h"
 #include "ModalAnswerer.h"
 #include "QtTestApp.h"
@@ -29,9 +28,7 @@
 
 class TFrmMainTestAccess {
  public:
-  static TBackupHelper* Engine(TFrmMain& AForm) {
-    return TWizardBehaviourTestAccess::Engine(AForm.FBehaviour);
-  }
+  static TBackupHelper* Engine(TFrmMain& AForm) { return AForm.FBehaviour.BackupHelper(); }
 };
 
 namespace {
@@ -124,7 +121,7 @@ class FolderPickerTest : public ::testing::Test {
   }
 
   TFrmMain& Show() {
-    FForm = std::make_unique<TFrmMain>();
+    FForm = std::make_unique<TFrmMain>(FInstallation.Host());
     FAnswers.Watch(FForm.get());
     FForm->show();
     return *FForm;
@@ -139,7 +136,7 @@ class FolderPickerTest : public ::testing::Test {
 
   bool FEnglish = EnglishMachine();
   QApplication& FApplication = TestApplication();
-  TInstallation FInstallation;
+  TTestInstallation FInstallation;
   TModalAnswerer FAnswers;
   std::unique_ptr<TFrmMain> FForm;
 };
@@ -216,11 +213,12 @@ TEST_F(FolderPickerTest, EveryTextIsGermanAndTheWizardsPickerShowsFoldersOnly) {
 TEST_F(FolderPickerTest, WizardsPickerWritesDatesInGermanAndCutsNoTextOff) {
   const std::string parent = FInstallation.Root + "/Sicherungen";
   const std::string folder = parent + "/Sicherung März";
-  std::filesystem::create_directories(TInstallation::PathOf(folder));
+  std::filesystem::create_directories(TTestInstallation::PathOf(folder));
   // 12.10.2023 14:05 on this machine's clock.
   const auto changed = std::chrono::sys_seconds(
       std::chrono::seconds(QDateTime(QDate(2023, 10, 12), QTime(14, 5)).toSecsSinceEpoch()));
-  std::filesystem::last_write_time(TInstallation::PathOf(folder), std::chrono::file_clock::from_sys(changed));
+  std::filesystem::last_write_time(TTestInstallation::PathOf(folder),
+                                   std::chrono::file_clock::from_sys(changed));
   TFrmMain& form = Show();
   FAnswers.OnPicker([&](QFileDialog& APicker) {
     APicker.setDirectory(QString::fromStdString(parent));
@@ -251,7 +249,7 @@ TEST_F(FolderPickerTest, FolderTypedAndChosenReachesTheEngineUnchanged) {
   const std::string chosen = FInstallation.Root + "/Sicherung März 2024";
   const std::string other = FInstallation.Root + "/andere Sicherung";
   for (const std::string& folder : {chosen, other})
-    std::filesystem::create_directories(TInstallation::PathOf(folder));
+    std::filesystem::create_directories(TTestInstallation::PathOf(folder));
   TFrmMain& form = Show();
   TBackupHelper* engine = TFrmMainTestAccess::Engine(form);
   ASSERT_NE(engine, nullptr);

@@ -19,7 +19,10 @@ constexpr int kStart = 30000;
 class OneWizardTest : public ::testing::Test {
  protected:
   // The application object first: QProcess needs it to learn of its children's output and end.
-  OneWizardTest() { TestApplication(); }
+  OneWizardTest() {
+    TestApplication();
+    FInstallation.ShareRegistryWithPrograms();
+  }
 
   // The wizard that runs first; once it said "minimised", it holds the guard and shows its form.
   std::unique_ptr<QProcess> StartFirst() {
@@ -52,7 +55,7 @@ class OneWizardTest : public ::testing::Test {
     return AProcess.exitCode();
   }
 
-  TInstallation FInstallation;
+  TTestInstallation FInstallation;
 };
 
 TEST_F(OneWizardTest, SecondStartBringsTheRunningWizardToTheFrontAndEnds) {

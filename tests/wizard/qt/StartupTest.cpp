@@ -16,7 +16,6 @@
 #include <functional>
 #include <new>
 
-#include "BehaviourAccess.h"
 #include "Installation.h"
 #include "ModalAnswerer.h"
 #include "foundation/UBrandingInfo.h"
@@ -26,9 +25,7 @@ int BrantmoorMain(int argc, char** argv);
 
 class TFrmMainTestAccess {
  public:
-  static TBackupHelper* Engine(TFrmMain& AForm) {
-    return TWizardBehaviourTestAccess::Engine(AForm.FBehaviour);
-  }
+  static TBackupHelper* Engine(TFrmMain& AForm) { return AForm.FBehaviour.BackupHelper(); }
 };
 
 // Out of memory while the form is made: once armed, the first allocation that the form's constructor
@@ -127,7 +124,8 @@ int RunProgram() {
 }
 
 TEST(ProgramStartup, DefaultBrandBeforeTheFormAndItsKeyReadWhenShown) {
-  TInstallation installation;
+  TTestInstallation installation;
+  installation.ShareRegistryWithPrograms();
   // Before main: the record exists with brand 0.
   ASSERT_EQ(GetBrandingInfo().GetTyp(), 0);
   EXPECT_EQ(GetBrandingInfo().GetDisplayText(), "brisolo");
@@ -159,7 +157,8 @@ TEST(ProgramStartup, DefaultBrandBeforeTheFormAndItsKeyReadWhenShown) {
 
 // The program's application object brings Qt's German catalogue: Qt's own dialogs speak German.
 TEST(ProgramStartup, QtsOwnDialogsSpeakGerman) {
-  TInstallation installation;
+  TTestInstallation installation;
+  installation.ShareRegistryWithPrograms();
   QString title;
   QStringList buttons;
   GInsideLoop = [&](TFrmMain& AForm, TModalAnswerer& AAnswers) {
@@ -178,7 +177,8 @@ TEST(ProgramStartup, QtsOwnDialogsSpeakGerman) {
 }
 
 TEST(ProgramStartup, EachWayOfClosingEndsWithExitCodeZero) {
-  TInstallation installation;
+  TTestInstallation installation;
+  installation.ShareRegistryWithPrograms();
   const std::pair<const char*, std::function<void(TFrmMain&, TModalAnswerer&)>> ways[] = {
       {"Finish on page 2",
        [](TFrmMain& AForm, TModalAnswerer&) {
@@ -202,7 +202,8 @@ TEST(ProgramStartup, EachWayOfClosingEndsWithExitCodeZero) {
 // Memory runs out while the form is made: the error box names the failure, and the program ends as
 // after a close, with exit code 0.
 TEST(ProgramStartup, FormThatCannotBeMadeEndsInTheErrorBoxWithExitCodeZero) {
-  TInstallation installation;
+  TTestInstallation installation;
+  installation.ShareRegistryWithPrograms();
   GFormCannotBeMade = true;
   GFormAllocationFails = true;
   const int code = StartProgram();

@@ -10,7 +10,6 @@
 #include <QWizardPage>
 #include <filesystem>
 
-#include "BehaviourAccess.h"
 #include "Installation.h"
 #include "ModalAnswerer.h"
 #include "QtTestApp.h"
@@ -21,9 +20,7 @@
 
 class TFrmMainTestAccess {
  public:
-  static TBackupHelper* Engine(TFrmMain& AForm) {
-    return TWizardBehaviourTestAccess::Engine(AForm.FBehaviour);
-  }
+  static TBackupHelper* Engine(TFrmMain& AForm) { return AForm.FBehaviour.BackupHelper(); }
 };
 
 namespace {
@@ -49,7 +46,7 @@ class WizardFormTest : public ::testing::Test {
   }
 
   TFrmMain& Show() {
-    FForm = std::make_unique<TFrmMain>();
+    FForm = std::make_unique<TFrmMain>(FInstallation.Host());
     FAnswers.Watch(FForm.get());
     FForm->show();
     // Every change of the memo is a moment inside a run: the engine's lines and the verdict.
@@ -77,7 +74,7 @@ class WizardFormTest : public ::testing::Test {
   }
 
   QApplication& FApplication = TestApplication();
-  TInstallation FInstallation;
+  TTestInstallation FInstallation;
   TModalAnswerer FAnswers;
   std::unique_ptr<TFrmMain> FForm;
   std::vector<TButtons> FDuringRun;

@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <filesystem>
 
-#include "BehaviourAccess.h"
 #include "FirebirdServer.h"
 #include "Installation.h"
 #include "ModalAnswerer.h"
@@ -14,11 +13,6 @@
 #include "Verdicts.h"
 #include "foundation/UBrandingInfo.h"
 #include "wizard/qt/UMain.h"
-
-class TFrmMainTestAccess {
- public:
-  static TBackupHost& Host(TFrmMain& AForm) { return TWizardBehaviourTestAccess::Host(AForm.FBehaviour); }
-};
 
 namespace {
 
@@ -39,10 +33,11 @@ class WizardRunTest : public ::testing::Test {
   void UseDatabase(const std::string& AAlias) { FInstallation.WriteAliases(AliasLine(AAlias)); }
 
   TFrmMain& Show() {
-    FForm = std::make_unique<TFrmMain>();
     // The server records this process's attachments under this path; the program knows its own by
     // its name in it.
-    TFrmMainTestAccess::Host(*FForm).ClientProcessName = kProgramProcessPath;
+    TBackupHost host = FInstallation.Host();
+    host.ClientProcessName = kProgramProcessPath;
+    FForm = std::make_unique<TFrmMain>(host);
     FAnswers.Watch(FForm.get());
     FForm->show();
     QObject::connect(FForm->cxmStatus, &QPlainTextEdit::textChanged, [this] {
@@ -60,7 +55,7 @@ class WizardRunTest : public ::testing::Test {
   void Click(QWizard::WizardButton AWhich) { FForm->button(AWhich)->click(); }
 
   QApplication& FApplication = TestApplication();
-  TInstallation FInstallation;
+  TTestInstallation FInstallation;
   TModalAnswerer FAnswers;
   std::unique_ptr<TFrmMain> FForm;
   bool FLockedDuringRun = true;

@@ -56,7 +56,8 @@ int RunProgram(const std::function<void(HWND)>& ADrive) {
 }
 
 TEST(ProgramStartup, DefaultBrandBeforeTheFormAndItsKeyReadWhenShown) {
-  TInstallation installation;
+  TTestInstallation installation;
+  installation.ShareRegistryWithPrograms();
   // Only the default brand's installation names a database: its engine tries the missing client
   // library and fails, brand 0's would find no databases.
   installation.WriteAliases("zeit=" + installation.DataFolder + "zeit.fdb\n");
@@ -93,7 +94,8 @@ TEST(ProgramStartup, DefaultBrandBeforeTheFormAndItsKeyReadWhenShown) {
 }
 
 TEST(ProgramStartup, EachWayOfClosingEndsWithExitCodeZero) {
-  TInstallation installation;
+  TTestInstallation installation;
+  installation.ShareRegistryWithPrograms();
   const std::pair<const char*, std::function<void(HWND, TBoxAnswerer&)>> ways[] = {
       {"Finish on page 2",
        [](HWND AWizard, TBoxAnswerer&) {

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "BehaviourAccess.h"
 #include "BoxAnswerer.h"
 #include "FormDriver.h"
 #include "Installation.h"
@@ -18,9 +17,7 @@
 
 class TFrmMainTestAccess {
  public:
-  static TBackupHelper* Engine(TFrmMain& AForm) {
-    return TWizardBehaviourTestAccess::Engine(AForm.FBehaviour);
-  }
+  static TBackupHelper* Engine(TFrmMain& AForm) { return AForm.FBehaviour.BackupHelper(); }
   static IStatusLines& Memo(TFrmMain& AForm) { return AForm.StatusLines(); }
 };
 
@@ -44,7 +41,7 @@ class WizardFormTest : public ::testing::Test {
   }
 
   TFrmMain& Show() {
-    FForm = std::make_unique<TFrmMain>();
+    FForm = std::make_unique<TFrmMain>(FInstallation.Host());
     FForm->Show();
     EXPECT_TRUE(PumpUntil([this] { return FShown(); })) << "the form never made its engine";
     FWatch.reset();
@@ -82,7 +79,7 @@ class WizardFormTest : public ::testing::Test {
   std::wstring MemoText() const { return WindowText(Memo()); }
   bool OnStatusPage() const { return IsWindowVisible(Memo()) != FALSE; }
 
-  TInstallation FInstallation;
+  TTestInstallation FInstallation;
   TBoxAnswerer FAnswers;
   std::unique_ptr<TFrmMain> FForm;
   std::unique_ptr<TMemoWatch> FWatch;
@@ -553,7 +550,7 @@ TEST_F(WizardFormTest, FolderPickerHandsTheChosenFolderUnchangedToTheEngine) {
   TFrmMain& form = Show();
   const std::string defaultFolder = TFrmMainTestAccess::Engine(form)->GetBackupPath();
   const std::string picked = FInstallation.Root + "\\Sicherung März";
-  std::filesystem::create_directories(TInstallation::PathOf(picked));
+  std::filesystem::create_directories(TTestInstallation::PathOf(picked));
 
   {
     // Cancelled: the folder stays the default.
