@@ -1,6 +1,7 @@
-// File names compared as Windows compares them, on both targets: where Unicode's own upper-case rules
-// and Windows' table part (a letter whose upper-case form does not lead back to it, a letter beyond the
-// basic plane), Windows' table holds.
+// File names compared as Windows compares them, on both targets: the numbering of backup files in one run
+// rests on it. Where Unicode's own upper-case rules and Windows' table part (a letter whose upper-case
+// form does not lead back to it, a letter beyond the basic plane), Windows' table holds; no locale's own
+// rules.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,20 @@ TEST(SameFileName, FoldsWhatWindowsFoldsAndNothingElse) {
     bool Same;
   };
   const std::vector<TCase> cases = {
+      {"kunde.fbk", "KUNDE.FBK", true},
+      {"Müller.fbk", "MÜLLER.fbk", true},
+      {"äöü", "ÄÖÜ", true},
+      {"é", "É", true},
+      {"Straße", "STRAßE", true},
+      {"Straße", "STRASSE", false},
+      {"αρχείο", "ΑΡΧΕΊΟ", true},
+      {"данные", "ДАННЫЕ", true},
+      {"ёлка", "ЁЛКА", true},
+      {"i", "İ", false},  // no Turkish rule
+      {"Müller", "Muller", false},
+      {"kunde", "kunde ", false},
+      {"", "", true},
+      {"a", "b", false},
       {"ǎ.fbk", "Ǎ.FBK", true},        // Latin Extended-B
       {"ѣ", "Ѣ", true},                // historic Cyrillic
       {"ｗｅｒｔ", "ＷＥＲＴ", true},  // full-width Latin
